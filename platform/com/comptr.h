@@ -1,0 +1,83 @@
+// ComPtr: owns one reference to a COM interface. Interfaces name their IID through
+// `ComTraits<T>::iid`, so QueryInterface and the checked cast need no IID argument.
+#pragma once
+#include <utility>
+
+#include "platform/com/com.h"
+#include "platform/win32/sysutils.h"
+
+template <typename T>
+struct ComTraits;  // specialise with `static const IID& iid()` for every interface
+template <>
+struct ComTraits<IUnknown> {
+  static const IID& iid() { return IID_IUnknown; }
+};
+template <>
+struct ComTraits<IDispatch> {
+  static const IID& iid() { return IID_IDispatch; }
+};
+template <>
+struct ComTraits<IConnectionPointContainer> {
+  static const IID& iid() { return IID_IConnectionPointContainer; }
+};
+template <>
+struct ComTraits<IErrorInfo> {
+  static const IID& iid() { return IID_IErrorInfo; }
+};
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(std::nullptr_t) {}
+  // Takes a new reference to `p`.
+  explicit ComPtr(T* p) : p_(p) {
+    if (p_) p_->AddRef();
+  }
+  ComPtr(const ComPtr& other) : ComPtr(other.p_) {}
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ~ComPtr() { Reset(); }
+  ComPtr& operator=(ComPtr other) noexcept {
+    std::swap(p_, other.p_);
+    return *this;
+  }
+
+  // Adopts a reference the caller already owns (the out-parameter of a COM call).
+  static ComPtr Attach(T* p) {
+    ComPtr result;
+    result.p_ = p;
+    return result;
+  }
+  T* Detach() { return std::exchange(p_, nullptr); }
+  void Reset() {
+    if (T* p = std::exchange(p_, nullptr)) p->Release();
+  }
+  // The address for a COM out-parameter; releases what is held first.
+  T** Receive() {
+    Reset();
+    return &p_;
+  }
+  void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
+
+  T* Get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+  // QueryInterface; an empty pointer when the object lacks the interface.
+  template <typename U>
+  ComPtr<U> As() const {
+    ComPtr<U> result;
+    if (p_) p_->QueryInterface(ComTraits<U>::iid(), result.ReceiveVoid());
+    return result;
+  }
+  // The checked cast of the class library: raises "Interface not supported" on failure.
+  template <typename U>
+  ComPtr<U> Cast() const {
+    ComPtr<U> result = As<U>();
+    if (!result) throw EIntfCastError();
+    return result;
+  }
+
+ private:
+  T* p_ = nullptr;
+};

@@ -1,0 +1,44 @@
+// Reference counting for COM object implementations, and a count of live objects that tests use
+// to see that every reference was released.
+#pragma once
+#include <atomic>
+
+#include "platform/com/com.h"
+
+// How many ComObject instances are alive in the process.
+long LiveComObjects();
+
+namespace kbx::com::detail {
+extern std::atomic<long> g_liveObjects;
+}
+
+// Base of an implementation whose primary interface is `Primary`. It starts with one reference,
+// owned by whoever created it. The implementation writes QueryInterface itself.
+template <typename Primary>
+class ComObject : public Primary {
+ public:
+  ComObject() { ++kbx::com::detail::g_liveObjects; }
+  ComObject(const ComObject&) = delete;
+  ComObject& operator=(const ComObject&) = delete;
+
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  virtual ~ComObject() { --kbx::com::detail::g_liveObjects; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+// Hands out `self` as the interface asked for: sets *object, AddRefs, returns S_OK.
+template <typename Interface>
+HRESULT HandOut(Interface* self, void** object) {
+  *object = self;
+  self->AddRef();
+  return S_OK;
+}

@@ -1,0 +1,7 @@
+#include "platform/com/widestring.h"
+
+#include "platform/win32/codepage.h"
+
+WideString WideString::FromAnsi(std::string_view ansi) { return WideString(AnsiToWide(ansi)); }
+
+std::string WideString::ToAnsi() const { return WideToAnsi(View()); }

@@ -1,0 +1,308 @@
+#include "platform/vcl/Controls.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+
+#include "platform/vcl/ErrorBoundary.h"
+#include "platform/vcl/QtBridge.h"
+
+// Watches a control's widget for what Qt tells as events: size changes and clicks.
+class ControlEventFilter : public QObject {
+ public:
+  explicit ControlEventFilter(TControl* control) : control_(control) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != control_->Widget()) return false;
+    switch (event->type()) {
+      case QEvent::Resize:
+        if (auto* container = dynamic_cast<TWinControl*>(control_)) container->Realign();
+        control_->Resized();
+        break;
+      case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            control_->Widget()->rect().contains(mouse->position().toPoint())) {
+          control_->Click();
+        }
+        break;
+      }
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  TControl* control_;
+};
+
+struct TControl::Private {
+  QPointer<QWidget> widget;
+  std::unique_ptr<ControlEventFilter> filter;
+};
+
+TControl::TControl(TComponent* AOwner, QWidget* widget)
+    : TComponent(AOwner), d(std::make_unique<Private>()) {
+  d->widget = widget;
+  d->filter = std::make_unique<ControlEventFilter>(this);
+  widget->installEventFilter(d->filter.get());
+  FFont.OnChange = [this] {
+    FParentFont = false;
+    ApplyFont();
+  };
+}
+
+TControl::~TControl() {
+  SetParent(nullptr);
+  if (d->widget) {
+    d->widget->removeEventFilter(d->filter.get());
+    delete d->widget.data();
+  }
+}
+
+QWidget* TControl::Widget() const { return d->widget.data(); }
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  if (FParent) {
+    auto& siblings = FParent->FControls;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (d->widget) d->widget->setParent(nullptr);
+    FParent->Realign();
+  }
+  FParent = parent;
+  if (FParent) {
+    FParent->FControls.push_back(this);
+    if (d->widget) {
+      d->widget->setParent(FParent->Widget());
+      ApplyGeometry();
+      d->widget->setVisible(FVisible);
+    }
+    ParentChanged();
+    FParent->Realign();
+  }
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  FLeft = left;
+  FTop = top;
+  FWidth = std::max(0, width);
+  FHeight = std::max(0, height);
+  ApplyGeometry();
+  if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+void TControl::ApplyGeometry() {
+  if (!d->widget) return;
+  int inset = FParent ? FParent->ClientInset() : 0;
+  d->widget->setGeometry(FLeft + inset, FTop + inset, FWidth, FHeight);
+}
+
+void TControl::SetAlign(TAlign align) {
+  FAlign = align;
+  if (FParent) FParent->Realign();
+}
+
+void TControl::SetVisible(bool visible) {
+  FVisible = visible;
+  if (d->widget && (FParent || !visible)) d->widget->setVisible(visible);
+  if (FParent && FAlign != alNone) FParent->Realign();
+}
+
+void TControl::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  ApplyCaption();
+}
+
+void TControl::SetColor(TColor color) {
+  FColor = color;
+  FParentColor = false;
+  ApplyColor();
+  if (auto* container = dynamic_cast<TWinControl*>(this)) {
+    for (int i = 0; i < container->ControlCount(); ++i) container->Controls(i)->ParentChanged();
+  }
+}
+
+void TControl::SetParentColor(bool value) {
+  FParentColor = value;
+  ParentChanged();
+}
+
+void TControl::SetParentFont(bool value) {
+  FParentFont = value;
+  ParentChanged();
+}
+
+void TControl::ParentChanged() {
+  if (!FParent) return;
+  if (FParentColor) {
+    FColor = FParent->Color();
+    ApplyColor();
+  }
+  if (FParentFont) {
+    auto handler = std::move(FFont.OnChange);
+    FFont.Assign(*FParent->Font());
+    FFont.OnChange = std::move(handler);
+    ApplyFont();
+  }
+  if (auto* container = dynamic_cast<TWinControl*>(this)) {
+    for (int i = 0; i < container->ControlCount(); ++i) container->Controls(i)->ParentChanged();
+  }
+}
+
+void TControl::ApplyFont() {
+  if (d->widget) d->widget->setFont(ToQFont(FFont));
+  if (auto* container = dynamic_cast<TWinControl*>(this)) {
+    for (int i = 0; i < container->ControlCount(); ++i) container->Controls(i)->ParentChanged();
+  }
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  FCursor = cursor;
+  if (!d->widget) return;
+  if (cursor == crHandPoint) d->widget->setCursor(Qt::PointingHandCursor);
+  else d->widget->unsetCursor();
+}
+
+void TControl::ApplyHint() {
+  if (d->widget) d->widget->setToolTip(FShowHint ? AnsiToQString(FHint) : QString());
+}
+
+void TControl::SetTabOrder(int order) { FTabOrder = order; }
+
+void TControl::Click() {
+  if (OnClick) CallGuarded([this] { OnClick(this); });
+}
+
+namespace {
+
+std::optional<TAlign> AlignFromIdent(const std::string& name) {
+  if (name == "alNone") return alNone;
+  if (name == "alTop") return alTop;
+  if (name == "alBottom") return alBottom;
+  if (name == "alLeft") return alLeft;
+  if (name == "alRight") return alRight;
+  if (name == "alClient") return alClient;
+  return std::nullopt;
+}
+
+std::optional<TFontCharset> CharsetFromIdent(const std::string& name) {
+  if (name == "ANSI_CHARSET") return ANSI_CHARSET;
+  if (name == "DEFAULT_CHARSET") return DEFAULT_CHARSET;
+  if (name == "SYMBOL_CHARSET") return SYMBOL_CHARSET;
+  if (name == "SHIFTJIS_CHARSET") return SHIFTJIS_CHARSET;
+  return std::nullopt;
+}
+
+std::optional<TFontStyles> StylesFromSet(const std::vector<std::string>& items) {
+  TFontStyles styles = 0;
+  for (const auto& item : items) {
+    if (item == "fsBold") styles |= fsBold;
+    else if (item == "fsItalic") styles |= fsItalic;
+    else if (item == "fsUnderline") styles |= fsUnderline;
+    else if (item == "fsStrikeOut") styles |= fsStrikeOut;
+    else return std::nullopt;
+  }
+  return styles;
+}
+
+std::optional<bool> BoolFrom(const TStoredValue& value) {
+  if (value.IsIdent("True")) return true;
+  if (value.IsIdent("False")) return false;
+  return std::nullopt;
+}
+
+std::optional<TColor> ColorFrom(const TStoredValue& value) {
+  if (value.kind == TStoredValue::Kind::Integer) return static_cast<TColor>(value.integer);
+  if (value.kind == TStoredValue::Kind::Identifier) return ColorFromIdent(value.text);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool TControl::SetStoredProperty(const std::string& name, const TStoredValue& value) {
+  using Kind = TStoredValue::Kind;
+  const bool isInt = value.kind == Kind::Integer;
+  const int number = static_cast<int>(value.integer);
+  if (isInt && name == "Left") return SetLeft(number), true;
+  if (isInt && name == "Top") return SetTop(number), true;
+  if (isInt && name == "Width") return SetWidth(number), true;
+  if (isInt && name == "Height") return SetHeight(number), true;
+  if (isInt && name == "TabOrder") return SetTabOrder(number), true;
+  if (name == "Caption" && value.kind == Kind::String) return SetCaption(value.text), true;
+  if (name == "Hint" && value.kind == Kind::String) return SetHint(value.text), true;
+  if (name == "Align") {
+    auto align = AlignFromIdent(value.text);
+    return align && value.kind == Kind::Identifier ? (SetAlign(*align), true) : false;
+  }
+  if (name == "Color") {
+    auto color = ColorFrom(value);
+    return color ? (SetColor(*color), true) : false;
+  }
+  if (name == "Font.Color") {
+    auto color = ColorFrom(value);
+    return color ? (FFont.SetColor(*color), true) : false;
+  }
+  if (name == "Font.Name" && value.kind == Kind::String) return FFont.SetName(value.text), true;
+  if (name == "Font.Height" && isInt) return FFont.SetHeight(number), true;
+  if (name == "Font.Charset") {
+    auto charset = value.kind == Kind::Identifier ? CharsetFromIdent(value.text)
+                                                  : std::optional<TFontCharset>(number);
+    return charset ? (FFont.SetCharset(*charset), true) : false;
+  }
+  if (name == "Font.Style" && value.kind == Kind::Set) {
+    auto styles = StylesFromSet(value.items);
+    return styles ? (FFont.SetStyle(*styles), true) : false;
+  }
+  if (name == "Cursor") {
+    if (value.IsIdent("crHandPoint")) return SetCursor(crHandPoint), true;
+    if (value.IsIdent("crDefault")) return SetCursor(crDefault), true;
+    return false;
+  }
+  if (auto flag = BoolFrom(value)) {
+    if (name == "Visible") return SetVisible(*flag), true;
+    if (name == "ParentColor") return SetParentColor(*flag), true;
+    if (name == "ParentFont") return SetParentFont(*flag), true;
+    if (name == "ShowHint") return SetShowHint(*flag), true;
+  }
+  if (name == "OnClick") {
+    auto* handler = std::any_cast<TNotifyEvent>(&value.handler);
+    return handler ? (OnClick = *handler, true) : false;
+  }
+  return TComponent::SetStoredProperty(name, value);
+}
+
+TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {}
+
+void TWinControl::Realign() {
+  int left = 0, top = 0;
+  int right = ClientWidth(), bottom = ClientHeight();
+  auto place = [](TControl* c, int l, int t, int w, int h) {
+    c->FLeft = l;
+    c->FTop = t;
+    c->FWidth = std::max(0, w);
+    c->FHeight = std::max(0, h);
+    c->ApplyGeometry();
+  };
+  for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TControl* c : FControls) {
+      if (c->FAlign != pass || !c->FVisible) continue;
+      switch (pass) {
+        case alTop: place(c, left, top, right - left, c->FHeight); top += c->FHeight; break;
+        case alBottom:
+          place(c, left, bottom - c->FHeight, right - left, c->FHeight);
+          bottom -= c->FHeight;
+          break;
+        case alLeft: place(c, left, top, c->FWidth, bottom - top); left += c->FWidth; break;
+        case alRight:
+          place(c, right - c->FWidth, top, c->FWidth, bottom - top);
+          right -= c->FWidth;
+          break;
+        case alClient: place(c, left, top, right - left, bottom - top); break;
+        default: break;
+      }
+    }
+  }
+}

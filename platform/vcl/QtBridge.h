@@ -1,0 +1,20 @@
+// Conversions between the class library's values and Qt's, private to the class library.
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <string>
+
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Graphics.h"
+
+struct TIcon::Private {
+  QIcon icon;
+};
+
+QColor ToQColor(TColor color);
+QFont ToQFont(const TFont& font);
+// ANSI text of the program to Qt's text, and back.
+QString AnsiToQString(const std::string& ansi);
+std::string QStringToAnsi(const QString& text);

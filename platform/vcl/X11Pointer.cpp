@@ -1,0 +1,76 @@
+#include "platform/vcl/X11Pointer.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+namespace x11 {
+
+int SelectRawButtonEvents(void* display) {
+  auto* dpy = static_cast<Display*>(display);
+  int opcode = 0, event = 0, error = 0;
+  if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return -1;
+  // Without announcing 2.1 the release during the window manager's grab is not delivered.
+  int major = 2, minor = 1;
+  if (XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
+    return -1;
+  }
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
+  // Qt selects its own events under XIAllDevices; ours under master devices replaces none.
+  XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+  XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
+  XFlush(dpy);
+  return opcode;
+}
+
+unsigned HeldButtons(void* display) {
+  auto* dpy = static_cast<Display*>(display);
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+    return 0;
+  }
+  return (mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask)) >> 8;
+}
+
+namespace {
+
+// The window's ancestor that is a direct child of the root: the window manager's frame.
+Window TopLevelFrame(Display* dpy, Window window) {
+  Window current = window;
+  for (int depth = 0; depth < 64; ++depth) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, current, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool PointerOnFrame(void* display, unsigned long window) {
+  auto* dpy = static_cast<Display*>(display);
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+    return false;
+  }
+  Window frame = TopLevelFrame(dpy, window);
+  if (frame == 0 || child != frame) return false;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(dpy, window, &attributes)) return false;
+  int clientX = 0, clientY = 0;
+  Window ignored = 0;
+  XTranslateCoordinates(dpy, window, root, 0, 0, &clientX, &clientY, &ignored);
+  bool inside = rootX >= clientX && rootX < clientX + attributes.width && rootY >= clientY &&
+                rootY < clientY + attributes.height;
+  return !inside;
+}
+
+}  // namespace x11

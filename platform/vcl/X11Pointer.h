@@ -1,0 +1,16 @@
+// The few X11 pointer queries that gesture tracking needs. Xlib stays in its own file: its
+// macros clash with Qt's headers. `display` is an Xlib Display*.
+#pragma once
+
+namespace x11 {
+
+// Asks for XInput 2.1 and selects raw button presses and releases of all master devices on the
+// root window. Returns the XInput extension's major opcode, or -1 when unavailable.
+int SelectRawButtonEvents(void* display);
+// The pointer buttons held now, as a bit mask (button 1 = bit 0).
+unsigned HeldButtons(void* display);
+// True when the pointer is over `window`'s frame (its top-level ancestor below the root) but
+// outside `window` itself: on the title bar or a border.
+bool PointerOnFrame(void* display, unsigned long window);
+
+}  // namespace x11

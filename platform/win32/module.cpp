@@ -1,0 +1,29 @@
+#include "platform/win32/module.h"
+
+#include <cstring>
+
+#include "platform/host/host.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/paths.h"
+
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR filename, DWORD size) {
+  if (hModule != nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  auto path = LinuxToWindowsPath(kbx::host::CurrentHost().ExecutablePath());
+  if (!path) return 0;
+  if (size == 0 || filename == nullptr) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (path->size() >= size) {
+    std::memcpy(filename, path->data(), size - 1);
+    filename[size - 1] = '\0';
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  std::memcpy(filename, path->c_str(), path->size() + 1);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path->size());
+}

@@ -1,0 +1,9 @@
+// The running executable's own path, as the system reports it for the process's module.
+#pragma once
+#include "platform/win32/types.h"
+
+// Only the process's own module (hModule null) is known. Copies the Windows-view path in the ANSI
+// code page and returns its length. When the buffer is too small the path is cut to size - 1
+// characters, terminated, and the call returns `size` with ERROR_INSUFFICIENT_BUFFER. Never
+// writes past `size` bytes.
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR filename, DWORD size);

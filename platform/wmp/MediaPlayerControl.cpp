@@ -1,0 +1,422 @@
+// The media player control: a COM object over MpvPlayer, registered under the control's class id.
+#include <QRegularExpression>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/com/object.h"
+#include "platform/com/widestring.h"
+#include "platform/win32/codepage.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/paths.h"
+#include "platform/wmp/MpvPlayer.h"
+#include "platform/wmp/WMPLib.h"
+
+namespace {
+
+constexpr char16_t kSource[] = u"WindowsMediaPlayer";
+
+// Fails a call the COM way: the error info for the thread, and the code.
+HRESULT Failure(HRESULT code, std::u16string_view description) {
+  SetErrorInfoText(kSource, description);
+  return code;
+}
+
+HRESULT NullArgument() { return Failure(E_POINTER, u"A result pointer is null."); }
+HRESULT Closed() { return Failure(E_UNEXPECTED, u"The player has been closed."); }
+
+// IDispatch members shared by the control's dispatch interfaces that offer no type information.
+template <typename Base>
+class DispatchObject : public ComObject<Base> {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
+class MediaPlayerControl;
+
+// The connection point through which the control fires its events to connected sinks.
+class EventConnection final : public ComObject<IConnectionPoint> {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IConnectionPoint) return HandOut(this, object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT GetConnectionInterface(IID* iid) override {
+    return iid ? (*iid = DIID_WMPOCXEvents, S_OK) : E_POINTER;
+  }
+  HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
+    if (!sink || !cookie) return E_POINTER;
+    ComPtr<IDispatch> events;
+    if (FAILED(sink->QueryInterface(DIID_WMPOCXEvents, events.ReceiveVoid())) || !events) {
+      return CONNECT_E_CANNOTCONNECT;
+    }
+    sinks_.push_back({++lastCookie_, events});
+    *cookie = lastCookie_;
+    return S_OK;
+  }
+  HRESULT Unadvise(DWORD cookie) override {
+    for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
+      if (it->cookie == cookie) {
+        sinks_.erase(it);
+        return S_OK;
+      }
+    }
+    return CONNECT_E_NOCONNECTION;
+  }
+
+  // Fires Click(nButton, nShiftState, fX, fY) to every sink.
+  void FireClick(short button, short shift, int x, int y) {
+    VARIANT args[4];  // last argument first
+    args[0].vt = VT_I4, args[0].lVal = y;
+    args[1].vt = VT_I4, args[1].lVal = x;
+    args[2].vt = VT_I2, args[2].iVal = shift;
+    args[3].vt = VT_I2, args[3].iVal = button;
+    DISPPARAMS params{args, nullptr, 4, 0};
+    auto sinks = sinks_;  // a sink may disconnect while it is called
+    for (auto& sink : sinks) {
+      sink.events->Invoke(DISPID_WMPOCXEVENT_CLICK, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr,
+                          nullptr, nullptr);
+    }
+  }
+
+ private:
+  struct Sink {
+    DWORD cookie;
+    ComPtr<IDispatch> events;
+  };
+  std::vector<Sink> sinks_;
+  DWORD lastCookie_ = 0;
+};
+
+class Media final : public DispatchObject<IWMPMedia> {
+ public:
+  Media(std::u16string url, double duration) : url_(std::move(url)), duration_(duration) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPMedia) {
+      return HandOut(static_cast<IWMPMedia*>(this), object);
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT get_isIdentical(IWMPMedia* other, VARIANT_BOOL* result) override {
+    if (!result) return NullArgument();
+    *result = other == this ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT get_sourceURL(BSTR* url) override {
+    if (!url) return NullArgument();
+    *url = WideString(url_).Detach();
+    return S_OK;
+  }
+  HRESULT get_name(BSTR* name) override { return get_sourceURL(name); }
+  HRESULT put_name(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_imageSourceWidth(LONG* width) override {
+    return width ? (*width = 0, S_OK) : NullArgument();
+  }
+  HRESULT get_imageSourceHeight(LONG* height) override {
+    return height ? (*height = 0, S_OK) : NullArgument();
+  }
+  HRESULT get_markerCount(LONG* count) override {
+    return count ? (*count = 0, S_OK) : NullArgument();
+  }
+  HRESULT getMarkerTime(LONG, double*) override { return E_INVALIDARG; }
+  HRESULT getMarkerName(LONG, BSTR*) override { return E_INVALIDARG; }
+  HRESULT get_duration(double* seconds) override {
+    return seconds ? (*seconds = duration_, S_OK) : NullArgument();
+  }
+
+ private:
+  std::u16string url_;
+  double duration_;
+};
+
+class Controls final : public DispatchObject<IWMPControls> {
+ public:
+  explicit Controls(std::shared_ptr<MpvPlayer> player) : player_(std::move(player)) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPControls) {
+      return HandOut(static_cast<IWMPControls*>(this), object);
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT get_isAvailable(BSTR, VARIANT_BOOL* available) override {
+    return available ? (*available = VARIANT_TRUE, S_OK) : NullArgument();
+  }
+  HRESULT play() override { return Act([this] { player_->SetPaused(false); }); }
+  HRESULT stop() override { return Act([this] { player_->Stop(); }); }
+  HRESULT pause() override { return Act([this] { player_->SetPaused(true); }); }
+  HRESULT fastForward() override { return E_NOTIMPL; }
+  HRESULT fastReverse() override { return E_NOTIMPL; }
+  HRESULT get_currentPosition(double* seconds) override {
+    if (!seconds) return NullArgument();
+    if (!player_->IsOpen()) return Closed();
+    *seconds = player_->Position();
+    return S_OK;
+  }
+  HRESULT put_currentPosition(double seconds) override {
+    return Act([&] { player_->SetPosition(seconds); });  // clamped to the media by the player
+  }
+
+ private:
+  template <typename F>
+  HRESULT Act(F action) {
+    if (!player_->IsOpen()) return Closed();
+    action();
+    return S_OK;
+  }
+  std::shared_ptr<MpvPlayer> player_;
+};
+
+class Settings final : public DispatchObject<IWMPSettings> {
+ public:
+  explicit Settings(std::shared_ptr<MpvPlayer> player) : player_(std::move(player)) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPSettings) {
+      return HandOut(static_cast<IWMPSettings*>(this), object);
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  HRESULT get_isAvailable(BSTR, VARIANT_BOOL* v) override { return Flag(v, true); }
+  HRESULT get_autoStart(VARIANT_BOOL* v) override { return Flag(v, true); }
+  HRESULT put_autoStart(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_baseURL(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_baseURL(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_defaultFrame(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_defaultFrame(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_invokeURLs(VARIANT_BOOL* v) override { return Flag(v, false); }
+  HRESULT put_invokeURLs(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_mute(VARIANT_BOOL* v) override {
+    if (!player_->IsOpen()) return Closed();
+    return Flag(v, player_->Muted());
+  }
+  HRESULT put_mute(VARIANT_BOOL v) override {
+    if (!player_->IsOpen()) return Closed();
+    player_->SetMuted(v != VARIANT_FALSE);
+    return S_OK;
+  }
+  HRESULT get_playCount(LONG* v) override { return v ? (*v = 1, S_OK) : NullArgument(); }
+  HRESULT put_playCount(LONG) override { return E_NOTIMPL; }
+  HRESULT get_rate(double* v) override { return v ? (*v = 1.0, S_OK) : NullArgument(); }
+  HRESULT put_rate(double) override { return E_NOTIMPL; }
+  HRESULT get_balance(LONG* v) override { return v ? (*v = 0, S_OK) : NullArgument(); }
+  HRESULT put_balance(LONG) override { return E_NOTIMPL; }
+  HRESULT get_volume(LONG* volume) override {
+    if (!volume) return NullArgument();
+    if (!player_->IsOpen()) return Closed();
+    *volume = player_->Volume();
+    return S_OK;
+  }
+  HRESULT put_volume(LONG volume) override {
+    if (!player_->IsOpen()) return Closed();
+    player_->SetVolume(volume);  // clamped to 0-100
+    return S_OK;
+  }
+
+ private:
+  static HRESULT Flag(VARIANT_BOOL* v, bool value) {
+    return v ? (*v = value ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : NullArgument();
+  }
+  std::shared_ptr<MpvPlayer> player_;
+};
+
+class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
+                                 public IConnectionPointContainer,
+                                 public IHostedControl {
+ public:
+  MediaPlayerControl() : player_(std::make_shared<MpvPlayer>()), events_(new EventConnection) {
+    player_->onClick = [this](short button, short shift, int x, int y) {
+      events_->FireClick(button, shift, x, y);
+    };
+  }
+
+  ULONG AddRef() override { return ComObject::AddRef(); }
+  ULONG Release() override { return ComObject::Release(); }
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPCore ||
+        riid == IID_IWMPPlayer4) {
+      return HandOut(static_cast<IWMPPlayer4*>(this), object);
+    }
+    if (riid == IID_IConnectionPointContainer) {
+      return HandOut(static_cast<IConnectionPointContainer*>(this), object);
+    }
+    if (riid == IID_IHostedControl) return HandOut(static_cast<IHostedControl*>(this), object);
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+
+  // IDispatch: URL (1) get/put and stretchToFit (24) get/put.
+  HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* excepInfo, UINT*) override;
+
+  // IWMPCore
+  HRESULT close() override { return put_URL(nullptr); }
+  HRESULT get_URL(BSTR* url) override {
+    if (!url) return NullArgument();
+    *url = WideString(url_).Detach();
+    return S_OK;
+  }
+  HRESULT put_URL(BSTR url) override;
+  HRESULT get_openState(LONG* state) override {
+    return state ? (*state = player_->IsLoaded() ? 13 : 0, S_OK) : NullArgument();
+  }
+  HRESULT get_playState(LONG* state) override {
+    if (!state) return NullArgument();
+    *state = !player_->HasMedia() ? 0 : player_->Paused() ? 2 : 3;
+    return S_OK;
+  }
+  HRESULT get_controls(IWMPControls** controls) override {
+    if (!controls) return NullArgument();
+    *controls = new Controls(player_);
+    return S_OK;
+  }
+  HRESULT get_settings(IWMPSettings** settings) override {
+    if (!settings) return NullArgument();
+    *settings = new Settings(player_);
+    return S_OK;
+  }
+  HRESULT get_currentMedia(IWMPMedia** media) override {
+    if (!media) return NullArgument();
+    *media = player_->HasMedia() ? new Media(url_, player_->Duration()) : nullptr;
+    return S_OK;
+  }
+
+  // IWMPPlayer4
+  HRESULT get_enabled(VARIANT_BOOL* v) override { return Flag(v, true); }
+  HRESULT put_enabled(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_fullScreen(VARIANT_BOOL* v) override { return Flag(v, false); }
+  HRESULT put_fullScreen(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT get_enableContextMenu(VARIANT_BOOL* v) override { return Flag(v, false); }
+  HRESULT put_enableContextMenu(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT put_uiMode(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_uiMode(BSTR* mode) override {
+    if (!mode) return NullArgument();
+    *mode = WideString(u"full").Detach();
+    return S_OK;
+  }
+  HRESULT get_stretchToFit(VARIANT_BOOL* v) override { return Flag(v, player_->StretchToFit()); }
+  HRESULT put_stretchToFit(VARIANT_BOOL v) override {
+    player_->SetStretchToFit(v != VARIANT_FALSE);
+    return S_OK;
+  }
+
+  // IConnectionPointContainer
+  HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
+    if (!point) return E_POINTER;
+    *point = nullptr;
+    if (!(riid == DIID_WMPOCXEvents)) return CONNECT_E_NOCONNECTION;
+    return HandOut(static_cast<IConnectionPoint*>(events_.Get()), reinterpret_cast<void**>(point));
+  }
+
+  // IHostedControl
+  HRESULT AttachWindow(QWidget* container) override {
+    if (container) player_->AttachTo(container);
+    else player_->Close();
+    return S_OK;
+  }
+
+ private:
+  ~MediaPlayerControl() override { player_->Close(); }
+
+  static HRESULT Flag(VARIANT_BOOL* v, bool value) {
+    return v ? (*v = value ? VARIANT_TRUE : VARIANT_FALSE, S_OK) : NullArgument();
+  }
+
+  std::shared_ptr<MpvPlayer> player_;
+  ComPtr<EventConnection> events_;
+  std::u16string url_;
+};
+
+HRESULT MediaPlayerControl::put_URL(BSTR url) {
+  if (!player_->IsOpen()) return Closed();
+  url_ = url ? std::u16string(url, SysStringLen(url)) : std::u16string();
+  if (url_.empty()) {
+    player_->Unload();
+    return S_OK;
+  }
+  QString text = QString::fromUtf16(url_.data(), static_cast<qsizetype>(url_.size()));
+  static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+  if (scheme.match(text).hasMatch()) {
+    player_->Load(text, true);
+    return S_OK;
+  }
+  // A Windows path: opened through the Linux file it names. One the mapping cannot place is
+  // reported in the control, as a file that cannot be played is.
+  auto path = WindowsToLinuxPath(WideToAnsi(url_));
+  if (!path) {
+    player_->ShowProblem(QString::fromStdString(SysErrorMessage(GetLastError())));
+    return S_OK;
+  }
+  player_->Load(QString::fromStdString(*path), false);
+  return S_OK;
+}
+
+HRESULT MediaPlayerControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                   VARIANT* result, EXCEPINFO* excepInfo, UINT*) {
+  auto raise = [&](std::u16string_view text) {
+    if (excepInfo) {
+      *excepInfo = EXCEPINFO{};
+      excepInfo->bstrSource = WideString(kSource).Detach();
+      excepInfo->bstrDescription = WideString(text).Detach();
+      excepInfo->scode = E_INVALIDARG;
+    }
+    return DISP_E_EXCEPTION;
+  };
+  const bool put = flags & DISPATCH_PROPERTYPUT;
+  const bool get = flags & DISPATCH_PROPERTYGET;
+  if (id != DISPID_WMPCORE_URL && id != DISPID_WMPOCX_STRETCHTOFIT) return DISP_E_MEMBERNOTFOUND;
+  if (put) {
+    if (!params || params->cArgs != 1) return DISP_E_BADPARAMCOUNT;
+    const VARIANT& value = params->rgvarg[0];
+    if (id == DISPID_WMPCORE_URL) {
+      if (value.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
+      HRESULT hr = put_URL(value.bstrVal);
+      return SUCCEEDED(hr) ? S_OK : raise(u"The address could not be set.");
+    }
+    if (value.vt != VT_BOOL) return DISP_E_TYPEMISMATCH;
+    return put_stretchToFit(value.boolVal);
+  }
+  if (get) {
+    if (!result) return E_POINTER;
+    VariantInit(result);
+    if (id == DISPID_WMPCORE_URL) {
+      result->vt = VT_BSTR;
+      return get_URL(&result->bstrVal);
+    }
+    result->vt = VT_BOOL;
+    return get_stretchToFit(&result->boolVal);
+  }
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+HRESULT CreateMediaPlayerControl(REFIID riid, void** object) {
+  auto* control = new MediaPlayerControl;
+  HRESULT hr = control->QueryInterface(riid, object);
+  control->Release();
+  return hr;
+}
+
+}  // namespace
+
+void RegisterMediaPlayerControl() {
+  CoRegisterClassCreator(CLSID_WindowsMediaPlayer, &CreateMediaPlayerControl);
+}

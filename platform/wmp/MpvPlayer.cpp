@@ -1,0 +1,335 @@
+#include "platform/wmp/MpvPlayer.h"
+
+#include <mpv/client.h>
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+
+#include "platform/wmp/PlayerView.h"
+
+namespace {
+
+enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kVolume, kMute };
+
+bool Headless() { return QGuiApplication::platformName() != "xcb"; }
+
+// Options that keep the player from reading anything of the user's or the network's on its own.
+void SetSafeDefaults(mpv_handle* mpv) {
+  const char* options[][2] = {
+      {"config", "no"},
+      {"load-scripts", "no"},
+      {"ytdl", "no"},
+      {"osc", "no"},
+      {"load-stats-overlay", "no"},
+      {"load-osd-console", "no"},
+      {"load-auto-profiles", "no"},
+      {"input-default-bindings", "no"},
+      {"input-vo-keyboard", "no"},
+      {"input-cursor", "no"},
+      {"input-terminal", "no"},
+      {"terminal", "no"},
+      {"save-position-on-quit", "no"},
+      {"resume-playback", "no"},
+      {"idle", "yes"},
+      {"keep-open", "no"},
+      {"force-window", "no"},
+      {"osd-level", "0"},
+      {"vo", "null"},  // until the control has a window to draw into
+  };
+  for (auto& option : options) mpv_set_option_string(mpv, option[0], option[1]);
+  if (Headless()) mpv_set_option_string(mpv, "ao", "null");
+  if (const char* ao = std::getenv("KESTRELBOX_AO")) mpv_set_option_string(mpv, "ao", ao);
+}
+
+QString FileProblem(const QString& path) {
+  QFileInfo info(path);
+  if (!info.exists()) return QObject::tr("The file does not exist.");
+  if (info.isDir()) return QObject::tr("This is a folder, not a media file.");
+  if (!info.isReadable()) return QObject::tr("The file cannot be read: access is denied.");
+  if (info.size() == 0) return QObject::tr("The file is empty.");
+  return {};
+}
+
+}  // namespace
+
+MpvPlayer::MpvPlayer() {
+  // libmpv refuses to start under a locale whose decimal separator is not a point.
+  std::setlocale(LC_NUMERIC, "C");
+  view_ = new PlayerView;
+  view_->Surface()->onClick = [this](QMouseEvent* event) {
+    if (!onClick) return;
+    short button = event->button() == Qt::RightButton    ? 2
+                   : event->button() == Qt::MiddleButton ? 4
+                                                          : 1;
+    short shift = 0;
+    if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
+    if (event->modifiers() & Qt::ControlModifier) shift |= 2;
+    if (event->modifiers() & Qt::AltModifier) shift |= 4;
+    QPoint at = event->position().toPoint();
+    onClick(button, shift, at.x(), at.y());
+  };
+  view_->onPlayPause = [this] { SetPaused(!Paused()); };
+  view_->onStop = [this] { Stop(); };
+  view_->onSeek = [this](double seconds) { SetPosition(seconds); };
+  view_->onMute = [this] { SetMuted(!Muted()); };
+  view_->onVolume = [this](int volume) { SetVolume(volume); };
+
+  mpv_ = mpv_create();
+  if (!mpv_) {
+    error_ = tr("The media player could not be started.");
+    view_->ShowMessage(error_);
+    return;
+  }
+  SetSafeDefaults(mpv_);
+  if (mpv_initialize(mpv_) < 0) {
+    mpv_terminate_destroy(mpv_);
+    mpv_ = nullptr;
+    error_ = tr("The media player could not be started.");
+    view_->ShowMessage(error_);
+    return;
+  }
+  mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+  mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
+  mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
+  mpv_set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
+  view_->SetVolume(Volume());
+  view_->SetPaused(true);
+}
+
+MpvPlayer::~MpvPlayer() { Close(); }
+
+void MpvPlayer::Close() {
+  if (mpv_) {
+    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    // Terminate before the window libmpv draws into goes away.
+    mpv_terminate_destroy(mpv_);
+    mpv_ = nullptr;
+  }
+  delete view_.data();
+  hasMedia_ = loaded_ = false;
+}
+
+QWidget* MpvPlayer::View() const { return view_.data(); }
+
+void MpvPlayer::AttachTo(QWidget* container) {
+  if (!view_ || !container) return;
+  auto* layout = container->layout();
+  if (!layout) {
+    layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  layout->addWidget(view_);
+  view_->show();
+  if (!mpv_ || Headless()) return;
+  // libmpv draws into the surface's own X window, created now that the surface has its parent.
+  VideoSurface* surface = view_->Surface();
+  surface->setAttribute(Qt::WA_NativeWindow);
+  surface->setAttribute(Qt::WA_DontCreateNativeAncestors);
+  std::int64_t wid = static_cast<std::int64_t>(surface->winId());
+  mpv_set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
+  // The default context probing rejects llvmpipe and, probing further, closes fd 0.
+  mpv_set_property_string(mpv_, "gpu-context", "x11egl");
+  mpv_set_property_string(mpv_, "vo", "gpu,x11");
+}
+
+void MpvPlayer::Load(const QString& target, bool isUrl) {
+  if (!mpv_) return;
+  view_->ClearMessage();
+  pendingPosition_.reset();
+  loaded_ = false;
+  duration_ = timePos_ = 0;
+  if (!isUrl) {
+    QString problem = FileProblem(target);
+    if (!problem.isEmpty()) {
+      hasMedia_ = false;
+      Fail(problem);
+      mpv_command_string(mpv_, "stop");
+      return;
+    }
+  }
+  hasMedia_ = true;
+  QByteArray name = target.toUtf8();
+  // The name is one argument of its own: nothing in it is read as a command or an option.
+  const char* command[] = {"loadfile", name.constData(), "replace", nullptr};
+  int rc = mpv_command(mpv_, command);
+  if (rc < 0) {
+    hasMedia_ = false;
+    Fail(QString::fromUtf8(mpv_error_string(rc)));
+    return;
+  }
+  int no = 0;
+  mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+}
+
+void MpvPlayer::Unload() {
+  hasMedia_ = loaded_ = false;
+  pendingPosition_.reset();
+  duration_ = timePos_ = 0;
+  if (view_) {
+    view_->ClearMessage();
+    view_->SetTimes(0, 0);
+  }
+  if (mpv_) mpv_command_string(mpv_, "stop");
+}
+
+void MpvPlayer::ShowProblem(const QString& text) {
+  Unload();
+  Fail(text);
+}
+
+void MpvPlayer::Fail(const QString& reason) {
+  if (view_) view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
+  if (onFailure) onFailure(reason);
+}
+
+double MpvPlayer::Position() const {
+  if (!hasMedia_) return 0;
+  if (!loaded_) return pendingPosition_.value_or(0);
+  double position = 0;
+  if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) {
+    return pendingPosition_.value_or(timePos_);
+  }
+  return position;
+}
+
+void MpvPlayer::SetPosition(double seconds) {
+  if (!mpv_ || !hasMedia_ || !std::isfinite(seconds)) return;
+  seconds = std::max(0.0, seconds);
+  if (!loaded_) {
+    pendingPosition_ = seconds;  // applied when the file has opened
+    return;
+  }
+  double duration = Duration();
+  if (duration > 0) seconds = std::min(seconds, duration);
+  QByteArray target = QByteArray::number(seconds, 'f', 3);
+  const char* command[] = {"seek", target.constData(), "absolute+exact", nullptr};
+  mpv_command(mpv_, command);
+}
+
+void MpvPlayer::ApplyPendingPosition() {
+  if (!pendingPosition_) return;
+  double seconds = *pendingPosition_;
+  pendingPosition_.reset();
+  SetPosition(seconds);
+}
+
+double MpvPlayer::Duration() const {
+  double duration = 0;
+  if (!mpv_ || mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
+  return duration;
+}
+
+int MpvPlayer::Volume() const {
+  double volume = 0;
+  if (!mpv_ || mpv_get_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume) < 0) return 0;
+  return static_cast<int>(std::lround(volume));
+}
+
+void MpvPlayer::SetVolume(int volume) {
+  if (!mpv_) return;
+  double value = std::clamp(volume, 0, 100);
+  mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &value);
+  if (view_) view_->SetVolume(static_cast<int>(value));
+}
+
+bool MpvPlayer::Muted() const {
+  int muted = 0;
+  if (mpv_) mpv_get_property(mpv_, "mute", MPV_FORMAT_FLAG, &muted);
+  return muted != 0;
+}
+
+void MpvPlayer::SetMuted(bool muted) {
+  int value = muted ? 1 : 0;
+  if (mpv_) mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &value);
+}
+
+bool MpvPlayer::Paused() const {
+  int paused = 0;
+  if (mpv_) mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
+  return paused != 0;
+}
+
+void MpvPlayer::SetPaused(bool paused) {
+  int value = paused ? 1 : 0;
+  if (mpv_) mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &value);
+}
+
+void MpvPlayer::Stop() {
+  // Stopping keeps the media item and rewinds it, ready to play again.
+  SetPaused(true);
+  SetPosition(0);
+}
+
+void MpvPlayer::SetStretchToFit(bool stretch) {
+  stretch_ = stretch;
+  if (mpv_) mpv_set_property_string(mpv_, "video-unscaled", stretch ? "no" : "yes");
+}
+
+void MpvPlayer::WakeupCallback(void* self) { static_cast<MpvPlayer*>(self)->Wakeup(); }
+
+void MpvPlayer::Wakeup() {
+  // Called on a libmpv thread: only post to the GUI thread, once until it has drained.
+  if (wakeupQueued_.exchange(true)) return;
+  QMetaObject::invokeMethod(this, &MpvPlayer::DrainEvents, Qt::QueuedConnection);
+}
+
+void MpvPlayer::DrainEvents() {
+  wakeupQueued_ = false;
+  while (mpv_) {
+    mpv_event* event = mpv_wait_event(mpv_, 0);
+    if (event->event_id == MPV_EVENT_NONE) break;
+    HandleEvent(event);
+  }
+}
+
+void MpvPlayer::HandleEvent(void* raw) {
+  auto* event = static_cast<mpv_event*>(raw);
+  switch (event->event_id) {
+    case MPV_EVENT_FILE_LOADED:
+      loaded_ = true;
+      ApplyPendingPosition();
+      break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+      if (onPlaybackRestart) onPlaybackRestart();
+      break;
+    case MPV_EVENT_END_FILE: {
+      auto* end = static_cast<mpv_event_end_file*>(event->data);
+      if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
+        hasMedia_ = loaded_ = false;
+        pendingPosition_.reset();
+        QString reason = end->error == MPV_ERROR_UNKNOWN_FORMAT
+                             ? tr("It is not a media file that this player can read.")
+                             : QString::fromUtf8(mpv_error_string(end->error));
+        Fail(reason);
+      } else if (end && end->reason == MPV_END_FILE_REASON_EOF) {
+        loaded_ = false;  // the item stays current, at its end
+      }
+      break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+      auto* property = static_cast<mpv_event_property*>(event->data);
+      if (!view_) break;
+      if (property->format == MPV_FORMAT_DOUBLE) {
+        double value = *static_cast<double*>(property->data);
+        if (event->reply_userdata == kTimePos) timePos_ = value;
+        if (event->reply_userdata == kDuration) duration_ = value;
+        if (event->reply_userdata == kVolume) view_->SetVolume(static_cast<int>(std::lround(value)));
+        view_->SetTimes(timePos_, duration_);
+      } else if (property->format == MPV_FORMAT_FLAG) {
+        bool flag = *static_cast<int*>(property->data) != 0;
+        if (event->reply_userdata == kPause) view_->SetPaused(flag);
+        if (event->reply_userdata == kMute) view_->SetMuted(flag);
+      }
+      break;
+    }
+    default: break;
+  }
+}

@@ -1,0 +1,88 @@
+// The player behind the media player control: one libmpv instance, its video surface (a native
+// child window that libmpv draws into) and a transport bar under it. GUI thread only: libmpv's
+// wakeup callback merely posts to the GUI thread, which drains the events.
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+struct mpv_handle;
+class QWidget;
+class PlayerView;
+
+class MpvPlayer : public QObject {
+  Q_OBJECT
+
+ public:
+  MpvPlayer();
+  ~MpvPlayer() override;
+
+  // False when libmpv could not be created; the reason is in Error().
+  bool IsOpen() const { return mpv_ != nullptr; }
+  const QString& Error() const { return error_; }
+
+  // Shows the player inside `container`, filling it, and lets libmpv draw there.
+  void AttachTo(QWidget* container);
+  // Stops drawing and playing, and removes the window; the player is closed afterwards.
+  void Close();
+
+  // Opens and plays a local file (a POSIX path) or a URL with a scheme.
+  void Load(const QString& target, bool isUrl);
+  // Stops and unloads.
+  void Unload();
+  // Shows `text` in the control instead of the picture (an address that cannot be placed).
+  void ShowProblem(const QString& text);
+
+  // True from Load until the file failed or was unloaded: a media item is current.
+  bool HasMedia() const { return hasMedia_; }
+  // True once the file has opened (its position and duration are known).
+  bool IsLoaded() const { return loaded_; }
+  // Seconds from the start; a position put before the file opened is applied when it opens.
+  double Position() const;
+  void SetPosition(double seconds);
+  double Duration() const;
+  // 0-100.
+  int Volume() const;
+  void SetVolume(int volume);
+  bool Muted() const;
+  void SetMuted(bool muted);
+  bool Paused() const;
+  void SetPaused(bool paused);
+  void Stop();
+  // True: the picture fills the area keeping its aspect; false: its own size, centred.
+  void SetStretchToFit(bool stretch);
+  bool StretchToFit() const { return stretch_; }
+
+  // A click on the picture: button (1 left, 2 right, 4 middle), shift state (1 shift, 2 ctrl,
+  // 4 alt), position in the picture area.
+  std::function<void(short button, short shift, int x, int y)> onClick;
+  // Called at the first frame after a load or seek (libmpv's playback restart).
+  std::function<void()> onPlaybackRestart;
+  // Called when a file failed to open or play, with the reason.
+  std::function<void(const QString& reason)> onFailure;
+
+  QWidget* View() const;
+
+ private:
+  void Wakeup();
+  void DrainEvents();
+  void HandleEvent(void* event);
+  void ApplyPendingPosition();
+  void UpdateTransport();
+  void Fail(const QString& reason);
+  static void WakeupCallback(void* self);
+
+  mpv_handle* mpv_ = nullptr;
+  QPointer<PlayerView> view_;
+  QString error_;
+  std::atomic<bool> wakeupQueued_{false};
+  bool hasMedia_ = false;
+  bool loaded_ = false;
+  bool stretch_ = true;
+  std::optional<double> pendingPosition_;
+  double duration_ = 0;
+  double timePos_ = 0;
+};

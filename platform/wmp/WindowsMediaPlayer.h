@@ -1,0 +1,47 @@
+// TWindowsMediaPlayer: the class library's host component for the media player control.
+// Creating it creates the control through COM; a failure raises (EOleException) and leaves no
+// component behind. The control's window is hosted in place inside the component's parent and
+// follows its bounds, alignment and visibility. Destroying the component releases the control.
+#pragma once
+#include <functional>
+
+#include "platform/com/comptr.h"
+#include "platform/com/widestring.h"
+#include "platform/vcl/Controls.h"
+#include "platform/wmp/WMPLib.h"
+
+using TWindowsMediaPlayerClick =
+    std::function<void(TObject* Sender, SHORT nButton, SHORT nShiftState, LONG fX, LONG fY)>;
+
+class TWindowsMediaPlayer : public TControl {
+ public:
+  explicit TWindowsMediaPlayer(TComponent* AOwner);
+  ~TWindowsMediaPlayer() override;
+
+  void SetParent(TWinControl* parent) override;
+
+  // The control's default interface; empty when the control lacks it.
+  ComPtr<IWMPCore> DefaultInterface() const { return FDefaultInterface; }
+  // The control's dispatch interface.
+  ComPtr<IDispatch> ControlInterface() const { return FDispatch; }
+
+  // The media address, through dispatch id 1; raises when the control fails the call.
+  WideString URL() const;
+  void SetURL(const WideString& url);
+
+  // The control's click, with its button, shift state and position.
+  TWindowsMediaPlayerClick OnClick;
+
+ private:
+  class EventSink;
+  void Connect();
+  void Disconnect();
+
+  ComPtr<IUnknown> FControl;
+  ComPtr<IDispatch> FDispatch;
+  ComPtr<IWMPCore> FDefaultInterface;
+  ComPtr<IHostedControl> FHosted;
+  ComPtr<IConnectionPoint> FEvents;
+  EventSink* FSink = nullptr;
+  DWORD FCookie = 0;
+};
