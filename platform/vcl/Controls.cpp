@@ -91,6 +91,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   FWidth = std::max(0, width);
   FHeight = std::max(0, height);
   ApplyGeometry();
+  if (auto* container = dynamic_cast<TWinControl*>(this)) container->Realign();
   if (FParent && FAlign != alNone) FParent->Realign();
 }
 
@@ -285,6 +286,8 @@ void TWinControl::Realign() {
     c->FWidth = std::max(0, w);
     c->FHeight = std::max(0, h);
     c->ApplyGeometry();
+    // A hidden widget hears of its new size only when shown: align its children now.
+    if (auto* container = dynamic_cast<TWinControl*>(c)) container->Realign();
   };
   for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient}) {
     for (TControl* c : FControls) {

@@ -117,12 +117,14 @@ void TForm::SetClientWidth(int width) {
   FStoredClientWidth = width;
   Widget()->resize(width, Widget()->height());
   if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(Widget()->size());
+  Realign();
 }
 
 void TForm::SetClientHeight(int height) {
   FStoredClientHeight = height;
   Widget()->resize(Widget()->width(), height);
   if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(Widget()->size());
+  Realign();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {

@@ -1,10 +1,11 @@
 # Version-resource fixtures and the independent checks of our version resource.
 # Included by tests/CMakeLists.txt after kbx_unit_tests is defined.
 #
-# Every resource script in info/fixtures is compiled by windres and wrapped twice, as the version
+# Every resource script in info/fixtures is compiled by windres and wrapped as the version
 # library meets resources: <name>.elf / <name>.elf32, ELF objects whose ".rsrc" section is the
-# .res file, and <name>.dll, a resource-only PE linked by the mingw ld. The unit tests find them
-# under KBX_VERSION_FIXTURE_DIR, and the program itself at KBX_PROGRAM_FILE.
+# .res file, and <name>.dll, a resource-only PE linked by the mingw ld. The program's own .res is
+# also linked as program.dll. The unit tests find them under KBX_VERSION_FIXTURE_DIR, and the
+# program itself at KBX_PROGRAM_FILE. What each script holds: info/fixtures/README.md.
 
 if(NOT TARGET Kestrelbox)
   message(FATAL_ERROR "info/fixtures.cmake needs the Kestrelbox target (app/CMakeLists.txt)")
@@ -40,14 +41,29 @@ foreach(script ${kbx_fixture_scripts})
     VERBATIM)
   list(APPEND kbx_fixture_outputs ${base}.res ${base}.elf ${base}.elf32 ${base}.dll)
 endforeach()
+
+# The program's own .res as a resource-only PE as well, for pefile to read.
+get_target_property(kbx_program_res Kestrelbox KBX_VERSION_RES)
+add_custom_command(
+  OUTPUT ${kbx_fixture_dir}/program.dll
+  COMMAND ${KBX_WINDRES} -J res -O coff -i ${kbx_program_res} -o ${kbx_fixture_dir}/program.o
+  COMMAND ${KBX_MINGW_LD} --dll -e 0 -o ${kbx_fixture_dir}/program.dll ${kbx_fixture_dir}/program.o
+  BYPRODUCTS ${kbx_fixture_dir}/program.o
+  DEPENDS ${kbx_program_res}
+  COMMENT "Version fixture program"
+  VERBATIM)
+list(APPEND kbx_fixture_outputs ${kbx_fixture_dir}/program.dll)
+
 add_custom_target(kbx_version_fixtures DEPENDS ${kbx_fixture_outputs})
+add_dependencies(kbx_version_fixtures Kestrelbox_version_res)
 add_dependencies(kbx_unit_tests kbx_version_fixtures Kestrelbox)
 
 target_compile_definitions(kbx_unit_tests PRIVATE
   KBX_VERSION_FIXTURE_DIR="${kbx_fixture_dir}"
   KBX_VERSION_FIXTURE_SOURCE_DIR="${kbx_fixture_sources}"
   KBX_PROGRAM_FILE="$<TARGET_FILE:Kestrelbox>"
-  KBX_PROGRAM_RES="$<TARGET_PROPERTY:Kestrelbox,KBX_VERSION_RES>"
+  KBX_PROGRAM_RES="${kbx_program_res}"
+  KBX_LEGAL_COPYRIGHT="${KBX_LEGAL_COPYRIGHT}"
   KBX_SYSTEM_PYTHON="/usr/bin/python3")
 
 # The section embedded in the program must be a .res file that windres reads and writes back

@@ -1,0 +1,33 @@
+// Helpers for widget and player tests.
+#pragma once
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Runs the event loop until `condition` holds or `timeout` passes; returns the condition.
+bool WaitFor(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Collects what the default error box would show, for the lifetime of the recorder.
+class ErrorBoxRecorder {
+ public:
+  ErrorBoxRecorder();
+  ~ErrorBoxRecorder();
+  const std::vector<std::string>& Messages() const { return messages_; }
+
+ private:
+  std::vector<std::string> messages_;
+};
+
+// A temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
