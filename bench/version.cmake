@@ -1,6 +1,6 @@
-# The version reader's benchmark needs the program's own executable.
-if(TARGET version_info_bench AND TARGET Kestrelbox)
-  target_compile_definitions(version_info_bench PRIVATE
-    KBX_PROGRAM_FILE="$<TARGET_FILE:Kestrelbox>")
-  add_dependencies(version_info_bench Kestrelbox)
+# The version reader's benchmark reads the program's own executable.
+if(NOT TARGET version_info_bench OR NOT TARGET Kestrelbox)
+  message(FATAL_ERROR "bench/version.cmake needs the targets version_info_bench and Kestrelbox")
 endif()
+target_compile_definitions(version_info_bench PRIVATE KBX_PROGRAM_FILE="$<TARGET_FILE:Kestrelbox>")
+add_dependencies(version_info_bench Kestrelbox)

@@ -11,9 +11,9 @@
 #include "platform/win32/version.h"
 
 const std::array<const char*, 12> VersionInfoKeys = {
-    "Comments",         "CompanyName", "FileDescription", "FileVersion",
-    "InternalName",     "LegalCopyright", "LegalTrademarks", "OriginalFilename",
-    "PrivateBuild",     "ProductName", "ProductVersion",  "SpecialBuild",
+    "Comments",     "CompanyName",    "FileDescription", "FileVersion",
+    "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFilename",
+    "PrivateBuild", "ProductName",    "ProductVersion",  "SpecialBuild",
 };
 
 namespace {

@@ -28,7 +28,9 @@ namespace {
 constexpr std::uint64_t kMaxBlockSize = 0xFFFF;
 constexpr std::uint64_t kHeaderProbeSize = 64;
 
-constexpr std::size_t Align4(std::size_t v) { return (v + 3) & ~std::size_t{3}; }
+constexpr std::size_t Align4(std::size_t v) {
+  return (v + 3) & ~std::size_t{3};
+}
 
 // The buffer GetFileVersionInfoA fills: the block, then an area for ANSI copies of its strings.
 // A string whose UTF-16 value starts at block offset o goes to area offset o / 2 * 3; a unit
@@ -92,7 +94,8 @@ DWORD ReadElfVersionData(const File& file, std::uint64_t fileSize, Bytes header,
 
   // Section 0 holds the count and the names' index when they do not fit the ELF header.
   std::vector<std::uint8_t> bytes;
-  if (DWORD e = ReadAt(file, fileSize, {layout->sectionTableOffset, entry}, bytes, ERROR_BAD_FORMAT))
+  if (DWORD e =
+          ReadAt(file, fileSize, {layout->sectionTableOffset, entry}, bytes, ERROR_BAD_FORMAT))
     return e;
   std::optional<kbx::version::ElfSection> first = kbx::version::ReadElfSection(bytes, *layout, 0);
   if (!first) return ERROR_BAD_FORMAT;
@@ -260,7 +263,7 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT*
     SetLastError(ErrorOf(value.status, ERROR_RESOURCE_TYPE_NOT_FOUND));
     return FALSE;
   }
-  // Windows writes the ANSI copy into the caller's block as well: the block is const only in name.
+  // The ANSI copy goes into the spare room GetFileVersionInfoA left for it: const only in name.
   auto* block = const_cast<std::uint8_t*>(base);
   if (!value.text) {
     *lplpBuffer = block + value.offset;
@@ -278,6 +281,7 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, UINT*
   std::uint8_t* copy = block + Align4(length) + value.offset / 2 * 3;
   std::memcpy(copy, ansi.data(), ansi.size());
   *lplpBuffer = copy;
+  // A string's length: its ANSI bytes including the terminating NUL, as the ANSI form counts.
   if (puLen) *puLen = static_cast<UINT>(ansi.size());
   return TRUE;
 }

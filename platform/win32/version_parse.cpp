@@ -24,11 +24,19 @@ bool Fits(Bytes b, std::uint64_t at, std::uint64_t size) {
   return at <= b.size() && size <= b.size() - at;
 }
 
-constexpr std::uint64_t Align4(std::uint64_t v) { return (v + 3) & ~std::uint64_t{3}; }
+constexpr std::uint64_t Align4(std::uint64_t v) {
+  return (v + 3) & ~std::uint64_t{3};
+}
 
-Lookup Found(std::uint64_t offset, std::uint64_t size) { return {Status::kFound, {offset, size}}; }
-Lookup Missing() { return {Status::kNotFound, {}}; }
-Lookup Malformed() { return {Status::kMalformed, {}}; }
+Lookup Found(std::uint64_t offset, std::uint64_t size) {
+  return {Status::kFound, {offset, size}};
+}
+Lookup Missing() {
+  return {Status::kNotFound, {}};
+}
+Lookup Malformed() {
+  return {Status::kMalformed, {}};
+}
 
 // ---- .res ----
 
@@ -126,7 +134,9 @@ std::optional<Node> ReadNode(Bytes block, std::uint64_t start, std::uint64_t lim
   return node;
 }
 
-char16_t FoldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c; }
+char16_t FoldAscii(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
+}
 
 bool KeyEquals(Bytes block, const Node& node, std::u16string_view key) {
   if (node.keyUnits != key.size()) return false;
@@ -239,8 +249,9 @@ Lookup FindElfSection(Bytes table, const ElfLayout& layout, Bytes names, std::st
     std::optional<ElfSection> section = ReadElfSection(table, layout, i);
     if (!section || !Fits(names, section->name, name.size() + 1)) continue;
     Bytes candidate = names.subspan(section->name, name.size() + 1);
-    bool same = std::equal(name.begin(), name.end(), candidate.begin(),
-                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    bool same = std::equal(name.begin(), name.end(), candidate.begin(), [](char a, std::uint8_t b) {
+      return static_cast<std::uint8_t>(a) == b;
+    });
     if (!same || candidate.back() != 0) continue;
     if (section->type == kNoBits) return Missing();
     return Found(section->offset, section->size);
@@ -248,7 +259,9 @@ Lookup FindElfSection(Bytes table, const ElfLayout& layout, Bytes names, std::st
   return Missing();
 }
 
-bool LooksLikePe(Bytes header) { return header.size() >= 2 && header[0] == 'M' && header[1] == 'Z'; }
+bool LooksLikePe(Bytes header) {
+  return header.size() >= 2 && header[0] == 'M' && header[1] == 'Z';
+}
 
 std::optional<std::uint32_t> PeHeaderOffset(Bytes dosHeader) {
   constexpr std::uint64_t kNewHeaderField = 0x3C;
@@ -269,9 +282,14 @@ Lookup PeResourceDirectory(Bytes optionalHeader) {
   if (!Fits(optionalHeader, 0, 2)) return Malformed();
   std::uint64_t countAt = 0;
   switch (Read16(optionalHeader, 0)) {
-    case kPe32: countAt = 92; break;
-    case kPe32Plus: countAt = 108; break;
-    default: return Malformed();
+    case kPe32:
+      countAt = 92;
+      break;
+    case kPe32Plus:
+      countAt = 108;
+      break;
+    default:
+      return Malformed();
   }
   if (!Fits(optionalHeader, countAt, 4)) return Malformed();
   if (Read32(optionalHeader, countAt) <= kResourceIndex) return Missing();

@@ -237,7 +237,9 @@ class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
                                  public IConnectionPointContainer,
                                  public IHostedControl {
  public:
-  MediaPlayerControl() : player_(std::make_shared<MpvPlayer>()), events_(new EventConnection) {
+  MediaPlayerControl()
+      : player_(std::make_shared<MpvPlayer>()),
+        events_(ComPtr<EventConnection>::Attach(new EventConnection)) {
     player_->onClick = [this](short button, short shift, int x, int y) {
       events_->FireClick(button, shift, x, y);
     };

@@ -144,7 +144,7 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   if (!mpv_) return;
   view_->ClearMessage();
   pendingPosition_.reset();
-  loaded_ = false;
+  loaded_ = playedSomething_ = false;
   duration_ = timePos_ = 0;
   if (!isUrl) {
     QString problem = FileProblem(target);
@@ -309,6 +309,10 @@ void MpvPlayer::HandleEvent(void* raw) {
                              ? tr("It is not a media file that this player can read.")
                              : QString::fromUtf8(mpv_error_string(end->error));
         Fail(reason);
+      } else if (end && end->reason == MPV_END_FILE_REASON_EOF && !playedSomething_) {
+        hasMedia_ = loaded_ = false;
+        pendingPosition_.reset();
+        Fail(tr("The file holds nothing that can be played; it may be cut short."));
       } else if (end && end->reason == MPV_END_FILE_REASON_EOF) {
         loaded_ = false;  // the item stays current, at its end
       }
@@ -319,7 +323,11 @@ void MpvPlayer::HandleEvent(void* raw) {
       if (!view_) break;
       if (property->format == MPV_FORMAT_DOUBLE) {
         double value = *static_cast<double*>(property->data);
-        if (event->reply_userdata == kTimePos) timePos_ = value;
+        if (event->reply_userdata == kTimePos) {
+          timePos_ = value;
+          // A file cut short opens and ends without its clock ever moving.
+          if (value > 0.05) playedSomething_ = true;
+        }
         if (event->reply_userdata == kDuration) duration_ = value;
         if (event->reply_userdata == kVolume) view_->SetVolume(static_cast<int>(std::lround(value)));
         view_->SetTimes(timePos_, duration_);

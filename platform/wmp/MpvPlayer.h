@@ -81,6 +81,7 @@ class MpvPlayer : public QObject {
   std::atomic<bool> wakeupQueued_{false};
   bool hasMedia_ = false;
   bool loaded_ = false;
+  bool playedSomething_ = false;  // the media clock moved since the last load
   bool stretch_ = true;
   std::optional<double> pendingPosition_;
   double duration_ = 0;

@@ -44,6 +44,9 @@ endforeach()
 
 # The program's own .res as a resource-only PE as well, for pefile to read.
 get_target_property(kbx_program_res Kestrelbox KBX_VERSION_RES)
+if(NOT kbx_program_res)
+  message(FATAL_ERROR "Kestrelbox has no version resource: call kbx_add_version_resource(Kestrelbox)")
+endif()
 add_custom_command(
   OUTPUT ${kbx_fixture_dir}/program.dll
   COMMAND ${KBX_WINDRES} -J res -O coff -i ${kbx_program_res} -o ${kbx_fixture_dir}/program.o

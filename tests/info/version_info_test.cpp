@@ -13,8 +13,12 @@ namespace {
 
 const std::string kFixtureDir = KBX_VERSION_FIXTURE_DIR;
 
-std::string Windows(const std::string& linuxPath) { return LinuxToWindowsPath(linuxPath).value(); }
-std::string Program() { return Windows(KBX_PROGRAM_FILE); }
+std::string Windows(const std::string& linuxPath) {
+  return LinuxToWindowsPath(linuxPath).value();
+}
+std::string Program() {
+  return Windows(KBX_PROGRAM_FILE);
+}
 
 class AnsiCodePage {
  public:
@@ -26,11 +30,11 @@ class AnsiCodePage {
 };
 
 TEST(VersionInfoKeys, AreTheTwelveStandardKeysInOrder) {
-  EXPECT_THAT(std::vector<std::string>(VersionInfoKeys.begin(), VersionInfoKeys.end()),
-              testing::ElementsAre("Comments", "CompanyName", "FileDescription", "FileVersion",
-                                   "InternalName", "LegalCopyright", "LegalTrademarks",
-                                   "OriginalFilename", "PrivateBuild", "ProductName",
-                                   "ProductVersion", "SpecialBuild"));
+  EXPECT_THAT(
+      std::vector<std::string>(VersionInfoKeys.begin(), VersionInfoKeys.end()),
+      testing::ElementsAre("Comments", "CompanyName", "FileDescription", "FileVersion",
+                           "InternalName", "LegalCopyright", "LegalTrademarks", "OriginalFilename",
+                           "PrivateBuild", "ProductName", "ProductVersion", "SpecialBuild"));
 }
 
 TEST(GetVersionInfoValue, ReadsTheProgramsOwnResource) {
@@ -56,9 +60,10 @@ TEST(GetVersionInfoValue, ReadsTheProgramsOwnResource) {
 
 TEST(GetVersionInfoValue, DescriptionComesInTheAnsiCodePage) {
   AnsiCodePage shiftJis(CP_SHIFT_JIS);
-  EXPECT_EQ(GetVersionInfoValue("FileDescription", Program()),
-            "WindowsMediaPlayer"
-            "\x83\x52\x83\x93\x83\x7C\x81\x5B\x83\x6C\x83\x93\x83\x67\x82\xCC\x83\x65\x83\x58\x83\x67");
+  EXPECT_EQ(
+      GetVersionInfoValue("FileDescription", Program()),
+      "WindowsMediaPlayer"
+      "\x83\x52\x83\x93\x83\x7C\x81\x5B\x83\x6C\x83\x93\x83\x67\x82\xCC\x83\x65\x83\x58\x83\x67");
   // Full-width blanks are double-byte characters above 32: trimming keeps them.
   EXPECT_EQ(GetVersionInfoValue("ProductName", Windows(kFixtureDir + "/padded_values.dll")),
             "\x81\x40\x81\x75\x83\x65\x83\x58\x83\x67\x81\x76\x81\x40");
@@ -100,7 +105,8 @@ TEST(GetVersionInfoValue, FixturesReadTheSameInEveryContainer) {
   for (const Case& c : cases) {
     for (const char* container : {".elf", ".elf32", ".dll"}) {
       const std::string path = Windows(kFixtureDir + "/" + c.fixture + container);
-      EXPECT_EQ(GetVersionInfoValue(c.key, path), c.value) << c.fixture << container << " " << c.key;
+      EXPECT_EQ(GetVersionInfoValue(c.key, path), c.value)
+          << c.fixture << container << " " << c.key;
     }
   }
 }

@@ -163,8 +163,8 @@ TEST(VersionParse, DamagedVersionDataFailsWhereItIsDamaged) {
     c.damage(block);
     EXPECT_EQ(Text(block, c.subBlock), c.text);
   }
-  EXPECT_FALSE(kbx::version::VersionBlockLength(std::vector<std::uint8_t>(original.begin(),
-                                                                          original.end() - 1)));
+  EXPECT_FALSE(kbx::version::VersionBlockLength(
+      std::vector<std::uint8_t>(original.begin(), original.end() - 1)));
 }
 
 // A cut anywhere: every answer stays inside what is left.
@@ -197,7 +197,8 @@ TEST(VersionParse, DamagedResImagesAreMalformed) {
   };
   const Case cases[] = {
       {"intact", [](std::vector<std::uint8_t>&) {}, Status::kFound},
-      {"data beyond the image", [](auto& b) { Put32(b, kRecord, 0xFFFFFFF0u); }, Status::kMalformed},
+      {"data beyond the image", [](auto& b) { Put32(b, kRecord, 0xFFFFFFF0u); },
+       Status::kMalformed},
       {"header beyond the image", [](auto& b) { Put32(b, kRecord + 4, 0x7FFFFFFFu); },
        Status::kMalformed},
       {"header too short to name a type", [](auto& b) { Put32(b, kRecord + 4, 8); },

@@ -29,8 +29,12 @@ const std::string kFixtureDir = KBX_VERSION_FIXTURE_DIR;
 const std::string kProgram = KBX_PROGRAM_FILE;
 const std::vector<std::string> kContainers = {".elf", ".elf32", ".dll"};
 
-std::string Windows(const std::string& linuxPath) { return LinuxToWindowsPath(linuxPath).value(); }
-std::string Fixture(const std::string& name) { return Windows(kFixtureDir + "/" + name); }
+std::string Windows(const std::string& linuxPath) {
+  return LinuxToWindowsPath(linuxPath).value();
+}
+std::string Fixture(const std::string& name) {
+  return Windows(kFixtureDir + "/" + name);
+}
 
 class AnsiCodePage {
  public:
@@ -279,9 +283,14 @@ TEST(VersionLibraryFailures, TruncatedFilesFailOrReadTheWhole) {
 
 // pefile, an independent reader, finds the same strings, file version and translation.
 TEST(VersionLibraryPefile, ReadsWhatWeRead) {
-  const std::string fixtures[] = {"program",          "counted_nuls",  "padded_values",
-                                  "named_version",    "no_translation", "empty_translation",
-                                  "japanese_translation", "first_translation_other_table"};
+  const std::string fixtures[] = {"program",
+                                  "counted_nuls",
+                                  "padded_values",
+                                  "named_version",
+                                  "no_translation",
+                                  "empty_translation",
+                                  "japanese_translation",
+                                  "first_translation_other_table"};
   auto fromHex = [](const std::string& hex) {
     std::string bytes;
     if (hex == "-") return bytes;
@@ -299,7 +308,8 @@ TEST(VersionLibraryPefile, ReadsWhatWeRead) {
     ASSERT_NE(pipe, nullptr);
     std::string output;
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+      output.append(chunk, n);
     ASSERT_EQ(::pclose(pipe), 0) << command << "\n" << output;
 
     std::vector<BYTE> buffer = Load(Windows(dll));
@@ -335,7 +345,8 @@ TEST(VersionLibraryPefile, ReadsWhatWeRead) {
         std::optional<std::string> ours =
             Query(buffer, "\\StringFileInfo\\" + table + "\\" + fromHex(key));
         ASSERT_TRUE(ours.has_value()) << table << "\\" << fromHex(key);
-        EXPECT_EQ(ours->substr(0, ours->find('\0')), fromHex(value)) << table << "\\" << fromHex(key);
+        EXPECT_EQ(ours->substr(0, ours->find('\0')), fromHex(value))
+            << table << "\\" << fromHex(key);
         ++strings;
       } else {
         FAIL() << "unexpected pefile line: " << kind;

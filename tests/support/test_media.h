@@ -1,0 +1,8 @@
+// Media files that tests make for themselves with ffmpeg.
+#pragma once
+#include <string>
+
+// A video with sound of `seconds` length (320x240, a keyframe every 5 frames); false on failure.
+bool MakeTestVideo(const std::string& path, int seconds);
+// The file's path in the Windows view, as the program hands it to the player.
+std::string WindowsPathOf(const std::string& linuxPath);

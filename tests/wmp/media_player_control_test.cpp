@@ -1,0 +1,288 @@
+// The media player control with the real libmpv, headless (null video and audio outputs).
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QSlider>
+#include <QWidget>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+
+#include "../support/gui_test_support.h"
+#include "../support/test_media.h"
+#include "platform/com/object.h"
+#include "platform/com/olecheck.h"
+#include "platform/com/widestring.h"
+#include "platform/wmp/WMPLib.h"
+
+namespace {
+
+class MediaPlayerControlTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    media_ = new TempDir;
+    ASSERT_TRUE(MakeTestVideo(media_->File("clip.mkv"), 10));
+  }
+  static void TearDownTestSuite() {
+    delete media_;
+    media_ = nullptr;
+  }
+  void SetUp() override {
+    RegisterMediaPlayerControl();
+    ASSERT_EQ(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IWMPCore, core_.ReceiveVoid()),
+              S_OK);
+    container_ = std::make_unique<QWidget>();
+    container_->resize(320, 280);
+    core_.As<IHostedControl>()->AttachWindow(container_.get());
+  }
+  void TearDown() override {
+    if (core_) core_.As<IHostedControl>()->AttachWindow(nullptr);
+    core_.Reset();
+    container_.reset();
+  }
+
+  static std::string Clip() { return media_->File("clip.mkv"); }
+
+  void PutUrl(const std::string& ansi) {
+    WideString url = WideString::FromAnsi(ansi);
+    ASSERT_EQ(core_->put_URL(url.Get()), S_OK);
+  }
+  bool HasMedia() {
+    ComPtr<IWMPMedia> media;
+    EXPECT_EQ(core_->get_currentMedia(media.Receive()), S_OK);
+    return bool(media);
+  }
+  bool Opened() {
+    LONG state = 0;
+    core_->get_openState(&state);
+    return state == 13;
+  }
+  double Position() {
+    ComPtr<IWMPControls> controls;
+    EXPECT_EQ(core_->get_controls(controls.Receive()), S_OK);
+    double position = -1;
+    EXPECT_EQ(controls->get_currentPosition(&position), S_OK);
+    return position;
+  }
+  void PutPosition(double seconds) {
+    ComPtr<IWMPControls> controls;
+    ASSERT_EQ(core_->get_controls(controls.Receive()), S_OK);
+    ASSERT_EQ(controls->put_currentPosition(seconds), S_OK);
+  }
+  LONG Volume() {
+    ComPtr<IWMPSettings> settings;
+    EXPECT_EQ(core_->get_settings(settings.Receive()), S_OK);
+    LONG volume = -1;
+    EXPECT_EQ(settings->get_volume(&volume), S_OK);
+    return volume;
+  }
+  void PutVolume(LONG volume) {
+    ComPtr<IWMPSettings> settings;
+    ASSERT_EQ(core_->get_settings(settings.Receive()), S_OK);
+    ASSERT_EQ(settings->put_volume(volume), S_OK);
+  }
+  QString Message() const {
+    auto* label = container_->findChild<QLabel*>("PlayerMessage");
+    return label && label->isVisibleTo(container_.get()) ? label->text() : QString();
+  }
+
+  static TempDir* media_;
+  ComPtr<IWMPCore> core_;
+  std::unique_ptr<QWidget> container_;
+};
+
+TempDir* MediaPlayerControlTest::media_ = nullptr;
+
+TEST_F(MediaPlayerControlTest, OffersItsInterfacesAndStartsEmpty) {
+  for (const IID* iid : {&IID_IUnknown, &IID_IDispatch, &IID_IWMPCore, &IID_IWMPPlayer4,
+                         &IID_IConnectionPointContainer}) {
+    ComPtr<IUnknown> p;
+    EXPECT_EQ(core_->QueryInterface(*iid, p.ReceiveVoid()), S_OK) << GuidToString(*iid);
+  }
+  EXPECT_FALSE(HasMedia());
+  WideString url;
+  EXPECT_EQ(core_->get_URL(url.Receive()), S_OK);
+  EXPECT_TRUE(url.IsEmpty());
+  EXPECT_EQ(Position(), 0.0);
+}
+
+TEST_F(MediaPlayerControlTest, PlaysAFileAndItsPositionMoves) {
+  PutUrl(WindowsPathOf(Clip()));
+  EXPECT_TRUE(HasMedia());
+  WideString url;
+  core_->get_URL(url.Receive());
+  EXPECT_EQ(url.ToAnsi(), WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Position() > 0.5; })) << Message().toStdString();
+  EXPECT_TRUE(Message().isEmpty());
+}
+
+TEST_F(MediaPlayerControlTest, APositionPutBeforeTheFileOpenedIsAppliedWhenItOpens) {
+  PutUrl(WindowsPathOf(Clip()));
+  PutPosition(6.0);
+  EXPECT_EQ(Position(), 6.0);  // kept until the file has opened
+  ASSERT_TRUE(WaitFor([&] { return Opened(); }));
+  ASSERT_TRUE(WaitFor([&] { return Position() >= 6.0; }));
+  EXPECT_LT(Position(), 8.0);
+}
+
+TEST_F(MediaPlayerControlTest, PositionsBeyondTheEndsAreClamped) {
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
+  PutPosition(4.0);
+  ASSERT_TRUE(WaitFor([&] { double p = Position(); return p >= 4.0 && p < 5.5; }));
+  PutPosition(-20.0);
+  ASSERT_TRUE(WaitFor([&] { return Position() < 1.0; }));
+  PutPosition(1000.0);
+  // Clamped to the end: the file reaches its end instead of failing.
+  ASSERT_TRUE(WaitFor([&] { return !Opened(); }));
+  EXPECT_TRUE(HasMedia());
+  EXPECT_TRUE(Message().isEmpty());
+}
+
+TEST_F(MediaPlayerControlTest, VolumeIsReadableAndWritableAtAnyTimeAndClamped) {
+  auto* slider = container_->findChild<QSlider*>("Volume");
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->value(), Volume());  // the slider shows the start value
+  struct Case {
+    LONG put;
+    LONG read;
+  };
+  for (Case c : {Case{0, 0}, Case{37, 37}, Case{150, 100}, Case{-3, 0}, Case{100, 100}}) {
+    PutVolume(c.put);
+    EXPECT_EQ(Volume(), c.read) << c.put;
+    EXPECT_EQ(slider->value(), c.read);
+  }
+  PutVolume(0);
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened(); }));
+  EXPECT_EQ(Volume(), 0);
+}
+
+TEST_F(MediaPlayerControlTest, TheEmptyAddressStopsAndUnloads) {
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened(); }));
+  ASSERT_EQ(core_->put_URL(nullptr), S_OK);
+  EXPECT_FALSE(HasMedia());
+  WideString url;
+  core_->get_URL(url.Receive());
+  EXPECT_TRUE(url.IsEmpty());
+  ASSERT_TRUE(WaitFor([&] { return !Opened(); }));
+  EXPECT_EQ(Position(), 0.0);
+}
+
+TEST_F(MediaPlayerControlTest, StretchToFitGoesThroughInvoke) {
+  auto invoke = [&](DISPID id, WORD flags, VARIANT* arg, VARIANT* result) {
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{arg, arg ? &named : nullptr, arg ? 1u : 0u, arg ? 1u : 0u};
+    EXCEPINFO info;
+    return core_->Invoke(id, IID_NULL, 0, flags, &params, result, &info, nullptr);
+  };
+  VARIANT value;
+  value.vt = VT_BOOL;
+  value.boolVal = VARIANT_FALSE;
+  EXPECT_EQ(invoke(DISPID_WMPOCX_STRETCHTOFIT, DISPATCH_PROPERTYPUT, &value, nullptr), S_OK);
+  VARIANT result;
+  EXPECT_EQ(invoke(DISPID_WMPOCX_STRETCHTOFIT, DISPATCH_PROPERTYGET, nullptr, &result), S_OK);
+  EXPECT_EQ(result.vt, VT_BOOL);
+  EXPECT_EQ(result.boolVal, VARIANT_FALSE);
+  value.boolVal = VARIANT_TRUE;
+  EXPECT_EQ(invoke(DISPID_WMPOCX_STRETCHTOFIT, DISPATCH_PROPERTYPUT, &value, nullptr), S_OK);
+  EXPECT_EQ(invoke(DISPID_WMPOCX_STRETCHTOFIT, DISPATCH_PROPERTYGET, nullptr, &result), S_OK);
+  EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+
+  VARIANT number;
+  number.vt = VT_I4;
+  number.lVal = 1;
+  EXPECT_EQ(invoke(DISPID_WMPOCX_STRETCHTOFIT, DISPATCH_PROPERTYPUT, &number, nullptr),
+            DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(invoke(999, DISPATCH_PROPERTYPUT, &value, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(MediaPlayerControlTest, BadFilesShowTheirReasonAndThePlayerGoesOn) {
+  TempDir dir;
+  std::ofstream(dir.File("empty.mkv")).close();
+  std::ofstream(dir.File("notes.mkv")) << "These are not the frames you are looking for.\n";
+  {
+    std::ifstream in(Clip(), std::ios::binary);
+    std::string head(3000, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(dir.File("truncated.mkv"), std::ios::binary) << head;
+  }
+  std::filesystem::create_directory(dir.File("folder.mkv"));
+  struct Case {
+    std::string address;
+  };
+  for (const std::string& address :
+       {WindowsPathOf(dir.File("missing.mkv")), WindowsPathOf(dir.File("empty.mkv")),
+        WindowsPathOf(dir.File("notes.mkv")), WindowsPathOf(dir.File("truncated.mkv")),
+        WindowsPathOf(dir.File("folder.mkv")), std::string("C:\\Media\\clip.mkv")}) {
+    PutUrl(address);
+    EXPECT_TRUE(WaitFor([&] { return !HasMedia() && !Message().isEmpty(); })) << address;
+  }
+  // The same control still plays a good file afterwards.
+  PutUrl(WindowsPathOf(Clip()));
+  EXPECT_TRUE(WaitFor([&] { return Position() > 0.3; }));
+  EXPECT_TRUE(Message().isEmpty());
+}
+
+TEST_F(MediaPlayerControlTest, FileNamesReachThePlayerAsTheyAre) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("http:"));
+  const std::string names[] = {"with spaces.mkv", "quote's \"double\".mkv", "--start=50.mkv",
+                               "http:/inside.mkv", "日本語の動画.mkv"};
+  for (const std::string& name : names) {
+    std::filesystem::copy_file(Clip(), dir.File(name));
+    std::string path = dir.File(name);
+    if (name == "http:/inside.mkv") path = dir.Path() + "/http://inside.mkv";  // "://" in the path
+    PutUrl(WindowsPathOf(path));
+    EXPECT_TRUE(WaitFor([&] { return Opened() && Position() > 0.1 && Position() < 5; })) << name;
+    EXPECT_TRUE(Message().isEmpty()) << name;
+  }
+}
+
+TEST_F(MediaPlayerControlTest, UrlsWithASchemeAreOpenedAsAddresses) {
+  PutUrl("av://lavfi:sine=frequency=300:duration=5");
+  EXPECT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
+}
+
+int CountEntries(const char* folder) {
+  int count = 0;
+  if (DIR* dir = opendir(folder)) {
+    while (readdir(dir)) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+TEST_F(MediaPlayerControlTest, ManyCreateAndDestroyCyclesLeakNothing) {
+  core_.As<IHostedControl>()->AttachWindow(nullptr);
+  core_.Reset();
+  long objects = LiveComObjects();
+  int fds = CountEntries("/proc/self/fd");
+  int threads = CountEntries("/proc/self/task");
+  for (int i = 0; i < 60; ++i) {
+    ComPtr<IWMPCore> core;
+    ASSERT_EQ(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IWMPCore, core.ReceiveVoid()),
+              S_OK);
+    auto hosted = core.As<IHostedControl>();
+    hosted->AttachWindow(container_.get());
+    if (i % 10 == 0) {
+      WideString url = WideString::FromAnsi(WindowsPathOf(Clip()));
+      core->put_URL(url.Get());
+      WaitFor([&] {
+        LONG state = 0;
+        core->get_openState(&state);
+        return state == 13;
+      });
+    }
+    hosted->AttachWindow(nullptr);
+  }
+  EXPECT_EQ(LiveComObjects(), objects);
+  EXPECT_TRUE(WaitFor([&] { return CountEntries("/proc/self/task") == threads; }))
+      << CountEntries("/proc/self/task") << " threads, " << threads << " before";
+  EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
+}
+
+}  // namespace
