@@ -20,7 +20,7 @@ function(kbx_add_version_resource target)
   set(rc ${dir}/${target}.rc)
   set(res ${dir}/${target}.res)
   set(asm ${dir}/${target}_rsrc.s)
-  configure_file(${CMAKE_SOURCE_DIR}/app/Kestrelbox.rc ${rc} @ONLY)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../app/Kestrelbox.rc ${rc} @ONLY)
 
   add_custom_command(OUTPUT ${res}
     COMMAND ${KBX_WINDRES} --preprocessor=cat -c 65001 -J rc -O res -i ${rc} -o ${res}

@@ -3,8 +3,8 @@
 // or values read from it: no I/O, no allocation, no read outside the span, whatever the bytes.
 // Numbers in all these formats are little endian.
 //
-//   ELF file   -> section ".rsrc"            -> a compiled .res file -> first RT_VERSION record
-//   PE file    -> resource data directory    -> type 16 / name / language -> data entry
+//   ELF file -> section ".rsrc" -> a compiled .res file -> RT_VERSION record (name 1, else first)
+//   PE file  -> resource directory -> type 16 / name (1, else first) / first language -> data
 //   version data (VS_VERSIONINFO) -> nodes found by key: "\StringFileInfo\040904E4\FileVersion"
 #pragma once
 #include <cstddef>
