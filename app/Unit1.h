@@ -9,6 +9,7 @@
 class TForm1 : public TForm {
  public:
   explicit TForm1(TComponent* AOwner);
+  ~TForm1() override { BeforeDestruction(); }
 
   TOpenDialog* OpenDialog1 = nullptr;
   TPanel* Panel1 = nullptr;

@@ -22,7 +22,11 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 }
 
 void TComponent::DestroyComponents() {
-  while (!FComponents.empty()) delete FComponents.back();  // the destructor unlinks it
+  while (!FComponents.empty()) {
+    TComponent* last = FComponents.back();
+    last->BeforeDestruction();
+    delete last;  // the destructor unlinks it
+  }
 }
 
 bool TComponent::SetStoredProperty(const std::string& name, const TStoredValue& value) {

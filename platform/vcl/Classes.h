@@ -42,8 +42,12 @@ class TComponent : public TObject {
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int index) const { return FComponents.at(static_cast<size_t>(index)); }
   TComponent* FindComponent(const std::string& name) const;
-  // Destroys every owned component, the last created first.
+  // Destroys every owned component, the last created first, each told first.
   void DestroyComponents();
+  // Runs while the whole object still exists, before its destructors: an owner calls it before
+  // deleting a component, and a class whose destruction has events calls it from its own
+  // destructor. Runs once.
+  virtual void BeforeDestruction() {}
 
   // Sets a property from a stored layout. False when the component has no such property.
   virtual bool SetStoredProperty(const std::string& name, const TStoredValue& value);

@@ -23,7 +23,7 @@ class ControlEventFilter : public QObject {
         break;
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
+        if (control_->ClicksOnRelease() && mouse->button() == Qt::LeftButton &&
             control_->Widget()->rect().contains(mouse->position().toPoint())) {
           control_->Click();
         }

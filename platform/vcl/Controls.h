@@ -78,6 +78,9 @@ class TControl : public TComponent {
   virtual void ApplyColor() {}
   // Called after the control's size changed.
   virtual void Resized() {}
+  // True when a left-button release on the widget is the control's click; widgets that report
+  // their own clicks (push buttons) say false.
+  virtual bool ClicksOnRelease() const { return true; }
   // Records bounds that the widget already has (a window the user moved or resized).
   void StoreBounds(int left, int top, int width, int height) {
     FLeft = left;

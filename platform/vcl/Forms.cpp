@@ -49,11 +49,16 @@ class FormWidget : public QWidget {
     form_->FrameMoved();
   }
   void closeEvent(QCloseEvent* event) override {
-    event->accept();
+    // Qt would destroy the native window of an accepted close at once, and with it every child
+    // window that another program (the player) draws into. The form closes on its own terms:
+    // hidden now, destroyed when its owner destroys it.
+    event->ignore();
     if (TFormModal(form_)) {
       if (form_->FModalResult == mrNone) form_->FModalResult = mrCancel;
     } else if (Application->MainForm() == form_) {
       Application->Terminate();
+    } else {
+      form_->SetVisible(false);
     }
   }
   void keyPressEvent(QKeyEvent* event) override {
@@ -98,9 +103,15 @@ TForm::TForm(TComponent* AOwner)
 }
 
 TForm::~TForm() {
+  BeforeDestruction();
   d->gestures.reset();
-  if (OnDestroy) CallGuarded([this] { OnDestroy(this); });
   DestroyComponents();
+}
+
+void TForm::BeforeDestruction() {
+  if (FDestroying) return;
+  FDestroying = true;
+  if (OnDestroy) CallGuarded([this] { OnDestroy(this); });
 }
 
 void TForm::InitializeForm(const std::string& resource) {

@@ -91,6 +91,8 @@ class TForm : public TWinControl {
   std::function<void(const TMessage&)> OnDefaultHandler;
 
   bool SetStoredProperty(const std::string& name, const TStoredValue& value) override;
+  // Runs OnDestroy while the form is still whole; a form class calls it from its destructor.
+  void BeforeDestruction() override;
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
@@ -132,6 +134,7 @@ class TForm : public TWinControl {
   TPosition FPosition = poDesigned;
   bool FKeyPreview = false;
   int FModalResult = mrNone;
+  bool FDestroying = false;
   int FStoredClientWidth = -1, FStoredClientHeight = -1;
   std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;
 };

@@ -11,6 +11,7 @@ class TButton : public TWinControl {
  protected:
   void ApplyCaption() override;
   void ApplyFont() override;
+  bool ClicksOnRelease() const override { return false; }
 };
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };

@@ -9,11 +9,16 @@ int SelectRawButtonEvents(void* display) {
   auto* dpy = static_cast<Display*>(display);
   int opcode = 0, event = 0, error = 0;
   if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return -1;
-  // Without announcing 2.1 the release during the window manager's grab is not delivered.
-  int major = 2, minor = 1;
-  if (XIQueryVersion(dpy, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) {
-    return -1;
+  // Without announcing 2.1 the release during the window manager's grab is not delivered. The
+  // server refuses a lower version than the connection announced before (Qt asks for its own),
+  // so ask from the newest down.
+  bool announced = false;
+  for (int wanted = 4; wanted >= 1 && !announced; --wanted) {
+    int major = 2, minor = wanted;
+    announced = XIQueryVersion(dpy, &major, &minor) == Success &&
+                (major > 2 || (major == 2 && minor >= 1));
   }
+  if (!announced) return -1;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawButtonPress);
   XISetMask(bits, XI_RawButtonRelease);

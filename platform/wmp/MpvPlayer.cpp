@@ -2,7 +2,10 @@
 
 #include <mpv/client.h>
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -59,6 +62,9 @@ QString FileProblem(const QString& path) {
 }  // namespace
 
 MpvPlayer::MpvPlayer() {
+  // Tests of the whole program read the player's state from this file: address, position,
+  // volume, refreshed a few times a second while playing.
+  statusFile_ = qEnvironmentVariable("KESTRELBOX_STATUS_FILE");
   // libmpv refuses to start under a locale whose decimal separator is not a point.
   std::setlocale(LC_NUMERIC, "C");
   view_ = new PlayerView;
@@ -288,6 +294,31 @@ void MpvPlayer::DrainEvents() {
     if (event->event_id == MPV_EVENT_NONE) break;
     HandleEvent(event);
   }
+  if (!statusFile_.isEmpty()) WriteStatus();
+}
+
+void MpvPlayer::WriteStatus() {
+  qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!mpv_) return;
+  if (now - lastStatus_ < 200) {
+    // Too soon after the last report: report once more when the interval is over, so that the
+    // final state is always written.
+    if (!statusPending_) {
+      statusPending_ = true;
+      QTimer::singleShot(200, this, [this] {
+        statusPending_ = false;
+        WriteStatus();
+      });
+    }
+    return;
+  }
+  lastStatus_ = now;
+  QSaveFile file(statusFile_);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(QString::asprintf("position=%.3f\nvolume=%d\nloaded=%d\n", Position(), Volume(),
+                               loaded_ ? 1 : 0)
+                 .toUtf8());
+  file.commit();
 }
 
 void MpvPlayer::HandleEvent(void* raw) {

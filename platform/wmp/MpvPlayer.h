@@ -73,6 +73,7 @@ class MpvPlayer : public QObject {
   void ApplyPendingPosition();
   void UpdateTransport();
   void Fail(const QString& reason);
+  void WriteStatus();
   static void WakeupCallback(void* self);
 
   mpv_handle* mpv_ = nullptr;
@@ -86,4 +87,7 @@ class MpvPlayer : public QObject {
   std::optional<double> pendingPosition_;
   double duration_ = 0;
   double timePos_ = 0;
+  QString statusFile_;  // where the player reports its state, when asked to
+  qint64 lastStatus_ = 0;
+  bool statusPending_ = false;
 };

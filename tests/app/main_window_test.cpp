@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 
@@ -170,8 +171,10 @@ TEST_F(MainWindowTest, SeekPressesAddUp) {
   RecordingPlayers::script.position = 5;
   Start();
   Address("Z:\\media\\clip.mkv");
-  form_->Button6->Click();
-  form_->Button6->Click();
+  // Two presses with the mouse, as the user makes them: each is one seek.
+  QTest::mouseClick(form_->Button6->Widget(), Qt::LeftButton);
+  QTest::mouseClick(form_->Button6->Widget(), Qt::LeftButton);
+  EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "get currentPosition"), 2);
   EXPECT_EQ(Calls().back(), "put currentPosition = 65");
 }
 

@@ -8,7 +8,7 @@
 #include "platform/vcl/Forms.h"
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the X11 tests set xcb before
   QApplication app(argc, argv);
   Application->Initialize();
   ::testing::InitGoogleTest(&argc, argv);

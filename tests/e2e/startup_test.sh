@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Kestrelbox starts, shows its main window with the button bar over a black area, and quits
+# cleanly when the window is closed.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_program
+
+wait_for_window 1
+geometry "$window"
+[ "$WIDTH" -eq 502 ] && [ "$HEIGHT" -eq 376 ] || fail "client area is ${WIDTH}x$HEIGHT, not 502x376"
+
+# The button bar is light (button face), the player area below it black.
+bar=$(brightness "$X" $((Y + 2)) "$WIDTH" 4)
+area=$(brightness $((X + 20)) $((Y + 60)) 200 200)
+awk -v b="$bar" 'BEGIN { exit !(b > 0.8) }' || fail "the button bar is not light: $bar"
+awk -v a="$area" 'BEGIN { exit !(a < 0.1) }' || fail "the player area is not black: $area"
+# The file button carries its Japanese caption: dark text pixels on the light button.
+text=$(brightness $((X + 16)) $((Y + 14)) 80 14)
+awk -v t="$text" 'BEGIN { exit !(t < 0.85) }' || fail "no caption drawn on the file button: $text"
+# Each seek button draws a symbol.
+for left in 216 240 264 288; do
+  symbol=$(brightness $((X + left + 6)) $((Y + 14)) 13 13)
+  awk -v s="$symbol" 'BEGIN { exit !(s < 0.85) }' || fail "no symbol on the seek button at $left"
+done
+
+close_and_expect_clean_exit "$window"
+echo "startup: passed"
