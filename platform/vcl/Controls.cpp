@@ -309,3 +309,18 @@ void TWinControl::Realign() {
     }
   }
 }
+
+void TWinControl::ApplyTabOrder() {
+  std::vector<TControl*> ordered;
+  for (TControl* c : FControls) {
+    if (c->TabOrder() >= 0) ordered.push_back(c);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (size_t i = 1; i < ordered.size(); ++i) {
+    QWidget::setTabOrder(ordered[i - 1]->Widget(), ordered[i]->Widget());
+  }
+  for (TControl* c : FControls) {
+    if (auto* container = dynamic_cast<TWinControl*>(c)) container->ApplyTabOrder();
+  }
+}

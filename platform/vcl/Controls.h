@@ -123,6 +123,8 @@ class TWinControl : public TControl {
   TControl* Controls(int index) const { return FControls.at(static_cast<size_t>(index)); }
   // Lays out the aligned children: top, bottom, left, right, then the client.
   void Realign();
+  // Orders keyboard focus among the children by their TabOrder, in this control and below.
+  void ApplyTabOrder();
 
  protected:
   TWinControl(TComponent* AOwner, QWidget* widget);

@@ -62,7 +62,22 @@ class FormWidget : public QWidget {
     }
   }
   void keyPressEvent(QKeyEvent* event) override {
-    form_->KeyDown(static_cast<WORD>(event->key()), Shift(event));
+    // Only a key pressed while the form itself has the focus; one that a control let pass has
+    // been previewed already, or is not the form's.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this) return;
+    form_->KeyDown(VirtualKey(event), Shift(event));
+  }
+  // With KeyPreview on, the form sees every key pressed in it before the focused control does;
+  // a handler that clears the key keeps it from the control.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !form_->KeyPreview()) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // The focused control is the key's first receiver; its parents only see it passed on.
+    if (!widget || widget == this || widget->window() != this) return false;
+    if (widget != QApplication::focusWidget()) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    return form_->KeyDown(VirtualKey(key), Shift(key)) == 0;
   }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
@@ -72,6 +87,37 @@ class FormWidget : public QWidget {
   }
 
  public:
+  // The Windows virtual-key code of a key.
+  static WORD VirtualKey(const QKeyEvent* event) {
+    int key = event->key();
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
+      return static_cast<WORD>(key);
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<WORD>(0x70 + key - Qt::Key_F1);
+    switch (key) {
+      case Qt::Key_Backspace: return 0x08;
+      case Qt::Key_Tab: return 0x09;
+      case Qt::Key_Return:
+      case Qt::Key_Enter: return 0x0D;
+      case Qt::Key_Shift: return 0x10;
+      case Qt::Key_Control: return 0x11;
+      case Qt::Key_Alt: return 0x12;
+      case Qt::Key_Escape: return 0x1B;
+      case Qt::Key_Space: return 0x20;
+      case Qt::Key_PageUp: return 0x21;
+      case Qt::Key_PageDown: return 0x22;
+      case Qt::Key_End: return 0x23;
+      case Qt::Key_Home: return 0x24;
+      case Qt::Key_Left: return 0x25;
+      case Qt::Key_Up: return 0x26;
+      case Qt::Key_Right: return 0x27;
+      case Qt::Key_Down: return 0x28;
+      case Qt::Key_Insert: return 0x2D;
+      case Qt::Key_Delete: return 0x2E;
+      default: return static_cast<WORD>(key & 0xFF);
+    }
+  }
+
   static TShiftState Shift(const QKeyEvent* event) {
     TShiftState shift = 0;
     if (event->modifiers() & Qt::ShiftModifier) shift |= ssShift;
@@ -99,6 +145,7 @@ TForm::TForm(TComponent* AOwner)
   SetVisible(false);
   Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
   ApplyWindowFlags();
+  if (QApplication::instance()) QApplication::instance()->installEventFilter(Widget());
   if (!Application->Icon()->Empty()) Widget()->setWindowIcon(Application->Icon()->Data()->icon);
 }
 
@@ -118,6 +165,7 @@ void TForm::InitializeForm(const std::string& resource) {
   TPublished published;
   Publish(published);
   LoadLayoutResource(this, published, resource);
+  ApplyTabOrder();
   if (OnCreate) CallGuarded([this] { OnCreate(this); });
 }
 
@@ -214,8 +262,9 @@ void TForm::StartGestureTracking() {
   });
 }
 
-void TForm::KeyDown(WORD key, TShiftState shift) {
+WORD TForm::KeyDown(WORD key, TShiftState shift) {
   if (OnKeyDown) CallGuarded([&] { OnKeyDown(this, key, shift); });
+  return key;
 }
 
 int TForm::ShowModal() {

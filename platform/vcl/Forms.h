@@ -124,7 +124,8 @@ class TForm : public TWinControl {
   void ApplyWindowFlags();
   void FrameMoved();
   void Shown();
-  void KeyDown(WORD key, TShiftState shift);
+  // Runs OnKeyDown; returns the key as the handler left it (0: handled).
+  WORD KeyDown(WORD key, TShiftState shift);
   void StartGestureTracking();
 
   struct Private;

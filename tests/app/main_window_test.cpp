@@ -314,20 +314,6 @@ TEST_F(MainWindowTest, AFailedSeekLeavesThePosition) {
   EXPECT_EQ(Calls(), (Log{"get currentMedia", "get controls", "get currentPosition"}));
 }
 
-// Answers the next open dialog: chooses `path`, or cancels when it is empty.
-void AnswerOpenDialog(const std::string& path) {
-  QTimer::singleShot(0, [path] {
-    WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    if (path.empty()) {
-      dialog->reject();
-    } else {
-      dialog->selectFile(QString::fromStdString(path));
-      static_cast<QDialog*>(dialog)->accept();
-    }
-  });
-}
 
 TEST_F(MainWindowTest, TheFileButtonGivesTheChosenFileToThePlayer) {
   TempDir dir;

@@ -3,8 +3,8 @@
 # the player rebuilt (the caption counts it) with the same file, position and volume; drag the
 # title bar and see nothing rebuilt; cancel the dialog and see nothing change; close.
 source "$(dirname "$0")/lib.sh"
-ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=60 \
-  -f lavfi -i sine=frequency=440:duration=60 -c:v mpeg4 -g 5 -q:v 5 -c:a mp2 "$work/clip.mkv" \
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=120 \
+  -f lavfi -i sine=frequency=440:duration=120 -c:v mpeg4 -g 5 -q:v 5 -c:a mp2 "$work/clip.mkv" \
   || fail "could not make the test video"
 start_display
 start_program
@@ -67,6 +67,22 @@ dialog_closed() { ! has_window_titled Open; }
 wait_for 10 "the dialog to close" dialog_closed
 wait_for 10 "playback to go on" playing "$position"
 has_window_titled 2 || fail "cancelling the dialog changed the caption"
+
+# A resize made by the system is no gesture: nothing is rebuilt until the next gesture ends,
+# even one that only moves the window.
+xdotool windowsize "$window" 560 420
+resized() { geometry "$window"; [ "$WIDTH" -eq 560 ]; }
+wait_for 10 "the system resize" resized
+position=$(status position)
+xdotool mousemove $((X + 240 + 12)) $((Y + 20)) click 1  # back 15 s: handled after the resize
+back() { awk -v p="$(status position)" -v q="$position" 'BEGIN { exit !(p < q - 10) }'; }
+wait_for 10 "the seek back" back
+has_window_titled 2 || fail "a resize without a gesture rebuilt the player"
+before=$(status position)
+drag $((X + WIDTH / 2)) $((Y - TOP / 2)) $((X + WIDTH / 2 - 40)) $((Y - TOP / 2 + 30))
+wait_for 10 "the caption 3 after a move that followed the system resize" has_window_titled 3
+window=$(window_titled 3)
+wait_for 15 "playback at about the same position ($before)" resumed
 
 close_and_expect_clean_exit "$window"
 echo "playback: passed"

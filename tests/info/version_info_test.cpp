@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "info/Info.h"
+#include "../support/scoped_code_page.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
 
@@ -20,14 +21,6 @@ std::string Program() {
   return Windows(KBX_PROGRAM_FILE);
 }
 
-class AnsiCodePage {
- public:
-  explicit AnsiCodePage(UINT codePage) : saved_(GetACP()) { SetAnsiCodePage(codePage); }
-  ~AnsiCodePage() { SetAnsiCodePage(saved_); }
-
- private:
-  UINT saved_;
-};
 
 TEST(VersionInfoKeys, AreTheTwelveStandardKeysInOrder) {
   EXPECT_THAT(
@@ -58,8 +51,8 @@ TEST(GetVersionInfoValue, ReadsTheProgramsOwnResource) {
   }
 }
 
-TEST(GetVersionInfoValue, DescriptionComesInTheAnsiCodePage) {
-  AnsiCodePage shiftJis(CP_SHIFT_JIS);
+TEST(GetVersionInfoValue, DescriptionComesInTheScopedCodePage) {
+  ScopedCodePage shiftJis(CP_SHIFT_JIS);
   EXPECT_EQ(
       GetVersionInfoValue("FileDescription", Program()),
       "WindowsMediaPlayer"

@@ -1,6 +1,9 @@
 #include "gui_test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QThread>
 #include <cstdlib>
@@ -17,6 +20,20 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     QThread::msleep(2);
   }
   return true;
+}
+
+void AnswerOpenDialog(const std::string& path) {
+  QTimer::singleShot(0, [path] {
+    WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    if (path.empty()) {
+      dialog->reject();
+    } else {
+      dialog->selectFile(QString::fromStdString(path));
+      static_cast<QDialog*>(dialog)->accept();
+    }
+  });
 }
 
 ErrorBoxRecorder::ErrorBoxRecorder() {

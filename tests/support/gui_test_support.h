@@ -9,6 +9,9 @@
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Answers the next open-file dialog as a user would: chooses `path`, or cancels when it is empty.
+void AnswerOpenDialog(const std::string& path);
+
 // Collects what the default error box would show, for the lifetime of the recorder.
 class ErrorBoxRecorder {
  public:

@@ -50,24 +50,6 @@ TEST(Align, TopThenClientFillTheParent) {
   EXPECT_EQ(client->Top(), 0);
 }
 
-namespace {
-
-// Answers the next open dialog: chooses `path`, or cancels when it is empty.
-void AnswerOpenDialog(const std::string& path) {
-  QTimer::singleShot(0, [path] {
-    WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    if (path.empty()) {
-      dialog->reject();
-    } else {
-      dialog->selectFile(QString::fromStdString(path));
-      static_cast<QDialog*>(dialog)->accept();
-    }
-  });
-}
-
-}  // namespace
 
 TEST(OpenDialog, ReturnsTheChosenFileInTheWindowsView) {
   TempDir dir;

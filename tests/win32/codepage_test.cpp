@@ -2,20 +2,12 @@
 
 #include <cstring>
 
+#include "../support/scoped_code_page.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 
 namespace {
 
-// Switches the ANSI code page for one test.
-class ScopedCodePage {
- public:
-  explicit ScopedCodePage(UINT cp) : previous_(GetACP()) { SetAnsiCodePage(cp); }
-  ~ScopedCodePage() { SetAnsiCodePage(previous_); }
-
- private:
-  UINT previous_;
-};
 
 // "表示" in code page 932: 0x95 0x5C 0x8E 0xA6; the first trail byte is the backslash.
 const char kHyoujiCp932[] = "\x95\x5C\x8E\xA6";

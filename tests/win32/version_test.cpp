@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scoped_code_page.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
@@ -36,14 +37,6 @@ std::string Fixture(const std::string& name) {
   return Windows(kFixtureDir + "/" + name);
 }
 
-class AnsiCodePage {
- public:
-  explicit AnsiCodePage(UINT codePage) : saved_(GetACP()) { SetAnsiCodePage(codePage); }
-  ~AnsiCodePage() { SetAnsiCodePage(saved_); }
-
- private:
-  UINT saved_;
-};
 
 // A file's version data read the way callers do: size, then the data.
 std::vector<BYTE> Load(const std::string& windowsPath) {
@@ -129,13 +122,13 @@ TEST(VersionLibraryProgram, StringsComeBackAsAnsiWithTheirNul) {
   }
 }
 
-TEST(VersionLibraryProgram, DescriptionFollowsTheAnsiCodePage) {
+TEST(VersionLibraryProgram, DescriptionFollowsTheScopedCodePage) {
   const std::string subBlock = "\\StringFileInfo\\040904E4\\FileDescription";
   std::vector<BYTE> buffer = Load(Windows(kProgram));
   // 18 Latin letters and 11 Japanese characters: 3 bytes each in UTF-8, 2 in Shift-JIS.
   EXPECT_EQ(Query(buffer, subBlock), kDescriptionUtf8 + '\0');
   EXPECT_EQ(kDescriptionUtf8.size(), 18u + 11 * 3);
-  AnsiCodePage shiftJis(CP_SHIFT_JIS);
+  ScopedCodePage shiftJis(CP_SHIFT_JIS);
   EXPECT_EQ(Query(buffer, subBlock), kDescriptionCp932 + '\0');
   EXPECT_EQ(kDescriptionCp932.size(), 18u + 11 * 2);
 }
