@@ -22,8 +22,15 @@ HRESULT Failure(HRESULT code, std::u16string_view description) {
   return code;
 }
 
-HRESULT NullArgument() { return Failure(E_POINTER, u"A result pointer is null."); }
-HRESULT Closed() { return Failure(E_UNEXPECTED, u"The player has been closed."); }
+HRESULT NullArgument() {
+  return Failure(E_POINTER, u"A result pointer is null.");
+}
+HRESULT NotImplemented() {
+  return Failure(E_NOTIMPL, u"This player does not offer this member.");
+}
+HRESULT Closed() {
+  return Failure(E_UNEXPECTED, u"The player has been closed.");
+}
 
 // IDispatch members shared by the control's dispatch interfaces that offer no type information.
 template <typename Base>
@@ -119,7 +126,7 @@ class Media final : public DispatchObject<IWMPMedia> {
     return S_OK;
   }
   HRESULT get_name(BSTR* name) override { return get_sourceURL(name); }
-  HRESULT put_name(BSTR) override { return E_NOTIMPL; }
+  HRESULT put_name(BSTR) override { return NotImplemented(); }
   HRESULT get_imageSourceWidth(LONG* width) override {
     return width ? (*width = 0, S_OK) : NullArgument();
   }
@@ -129,8 +136,12 @@ class Media final : public DispatchObject<IWMPMedia> {
   HRESULT get_markerCount(LONG* count) override {
     return count ? (*count = 0, S_OK) : NullArgument();
   }
-  HRESULT getMarkerTime(LONG, double*) override { return E_INVALIDARG; }
-  HRESULT getMarkerName(LONG, BSTR*) override { return E_INVALIDARG; }
+  HRESULT getMarkerTime(LONG, double*) override {
+    return Failure(E_INVALIDARG, u"The media has no markers.");
+  }
+  HRESULT getMarkerName(LONG, BSTR*) override {
+    return Failure(E_INVALIDARG, u"The media has no markers.");
+  }
   HRESULT get_duration(double* seconds) override {
     return seconds ? (*seconds = duration_, S_OK) : NullArgument();
   }
@@ -154,11 +165,17 @@ class Controls final : public DispatchObject<IWMPControls> {
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL* available) override {
     return available ? (*available = VARIANT_TRUE, S_OK) : NullArgument();
   }
-  HRESULT play() override { return Act([this] { player_->SetPaused(false); }); }
-  HRESULT stop() override { return Act([this] { player_->Stop(); }); }
-  HRESULT pause() override { return Act([this] { player_->SetPaused(true); }); }
-  HRESULT fastForward() override { return E_NOTIMPL; }
-  HRESULT fastReverse() override { return E_NOTIMPL; }
+  HRESULT play() override {
+    return Act([this] { player_->SetPaused(false); });
+  }
+  HRESULT stop() override {
+    return Act([this] { player_->Stop(); });
+  }
+  HRESULT pause() override {
+    return Act([this] { player_->SetPaused(true); });
+  }
+  HRESULT fastForward() override { return NotImplemented(); }
+  HRESULT fastReverse() override { return NotImplemented(); }
   HRESULT get_currentPosition(double* seconds) override {
     if (!seconds) return NullArgument();
     if (!player_->IsOpen()) return Closed();
@@ -192,13 +209,13 @@ class Settings final : public DispatchObject<IWMPSettings> {
   }
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL* v) override { return Flag(v, true); }
   HRESULT get_autoStart(VARIANT_BOOL* v) override { return Flag(v, true); }
-  HRESULT put_autoStart(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT get_baseURL(BSTR*) override { return E_NOTIMPL; }
-  HRESULT put_baseURL(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_defaultFrame(BSTR*) override { return E_NOTIMPL; }
-  HRESULT put_defaultFrame(BSTR) override { return E_NOTIMPL; }
+  HRESULT put_autoStart(VARIANT_BOOL) override { return NotImplemented(); }
+  HRESULT get_baseURL(BSTR*) override { return NotImplemented(); }
+  HRESULT put_baseURL(BSTR) override { return NotImplemented(); }
+  HRESULT get_defaultFrame(BSTR*) override { return NotImplemented(); }
+  HRESULT put_defaultFrame(BSTR) override { return NotImplemented(); }
   HRESULT get_invokeURLs(VARIANT_BOOL* v) override { return Flag(v, false); }
-  HRESULT put_invokeURLs(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT put_invokeURLs(VARIANT_BOOL) override { return NotImplemented(); }
   HRESULT get_mute(VARIANT_BOOL* v) override {
     if (!player_->IsOpen()) return Closed();
     return Flag(v, player_->Muted());
@@ -209,11 +226,11 @@ class Settings final : public DispatchObject<IWMPSettings> {
     return S_OK;
   }
   HRESULT get_playCount(LONG* v) override { return v ? (*v = 1, S_OK) : NullArgument(); }
-  HRESULT put_playCount(LONG) override { return E_NOTIMPL; }
+  HRESULT put_playCount(LONG) override { return NotImplemented(); }
   HRESULT get_rate(double* v) override { return v ? (*v = 1.0, S_OK) : NullArgument(); }
-  HRESULT put_rate(double) override { return E_NOTIMPL; }
+  HRESULT put_rate(double) override { return NotImplemented(); }
   HRESULT get_balance(LONG* v) override { return v ? (*v = 0, S_OK) : NullArgument(); }
-  HRESULT put_balance(LONG) override { return E_NOTIMPL; }
+  HRESULT put_balance(LONG) override { return NotImplemented(); }
   HRESULT get_volume(LONG* volume) override {
     if (!volume) return NullArgument();
     if (!player_->IsOpen()) return Closed();
@@ -304,12 +321,12 @@ class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
 
   // IWMPPlayer4
   HRESULT get_enabled(VARIANT_BOOL* v) override { return Flag(v, true); }
-  HRESULT put_enabled(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT put_enabled(VARIANT_BOOL) override { return NotImplemented(); }
   HRESULT get_fullScreen(VARIANT_BOOL* v) override { return Flag(v, false); }
-  HRESULT put_fullScreen(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT put_fullScreen(VARIANT_BOOL) override { return NotImplemented(); }
   HRESULT get_enableContextMenu(VARIANT_BOOL* v) override { return Flag(v, false); }
-  HRESULT put_enableContextMenu(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT put_uiMode(BSTR) override { return E_NOTIMPL; }
+  HRESULT put_enableContextMenu(VARIANT_BOOL) override { return NotImplemented(); }
+  HRESULT put_uiMode(BSTR) override { return NotImplemented(); }
   HRESULT get_uiMode(BSTR* mode) override {
     if (!mode) return NullArgument();
     *mode = WideString(u"full").Detach();
@@ -331,8 +348,10 @@ class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
 
   // IHostedControl
   HRESULT AttachWindow(QWidget* container) override {
-    if (container) player_->AttachTo(container);
-    else player_->Close();
+    if (container)
+      player_->AttachTo(container);
+    else
+      player_->Close();
     return S_OK;
   }
 

@@ -164,7 +164,9 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   hasMedia_ = true;
   QByteArray name = target.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
-  const char* command[] = {"loadfile", name.constData(), "replace", nullptr};
+  // A local file needs no read-ahead cache, and without one the player stops sooner.
+  const char* command[] = {"loadfile", name.constData(), "replace", isUrl ? "" : "cache=no",
+                           nullptr};
   int rc = mpv_command(mpv_, command);
   if (rc < 0) {
     hasMedia_ = false;

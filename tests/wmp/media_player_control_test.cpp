@@ -13,6 +13,7 @@
 #include "platform/com/object.h"
 #include "platform/com/olecheck.h"
 #include "platform/com/widestring.h"
+#include "platform/win32/errors.h"
 #include "platform/wmp/WMPLib.h"
 
 namespace {
@@ -105,6 +106,29 @@ TEST_F(MediaPlayerControlTest, OffersItsInterfacesAndStartsEmpty) {
   EXPECT_EQ(core_->get_URL(url.Receive()), S_OK);
   EXPECT_TRUE(url.IsEmpty());
   EXPECT_EQ(Position(), 0.0);
+}
+
+TEST_F(MediaPlayerControlTest, FailedCallsSetTheErrorInfo) {
+  ComPtr<IWMPSettings> settings;
+  ASSERT_EQ(core_->get_settings(settings.Receive()), S_OK);
+  ComPtr<IWMPPlayer4> player = core_.As<IWMPPlayer4>();
+  struct Case {
+    std::function<HRESULT()> call;
+    HRESULT expected;
+  };
+  const Case cases[] = {{[&] { return settings->get_volume(nullptr); }, E_POINTER},
+                        {[&] { return core_->get_controls(nullptr); }, E_POINTER},
+                        {[&] { return player->put_fullScreen(VARIANT_TRUE); }, E_NOTIMPL}};
+  for (const Case& c : cases) {
+    HRESULT result = c.call();
+    ASSERT_EQ(result, c.expected);
+    try {
+      OleCheck(result);
+    } catch (const EOleException& e) {
+      EXPECT_EQ(e.Source(), "WindowsMediaPlayer");
+      EXPECT_NE(e.Message(), SysErrorMessage(static_cast<std::uint32_t>(result)));
+    }
+  }
 }
 
 TEST_F(MediaPlayerControlTest, PlaysAFileAndItsPositionMoves) {
@@ -261,14 +285,14 @@ TEST_F(MediaPlayerControlTest, ManyCreateAndDestroyCyclesLeakNothing) {
   long objects = LiveComObjects();
   int fds = CountEntries("/proc/self/fd");
   int threads = CountEntries("/proc/self/task");
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 200; ++i) {
     ComPtr<IWMPCore> core;
     ASSERT_EQ(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr, CLSCTX_INPROC_SERVER,
                                IID_IWMPCore, core.ReceiveVoid()),
               S_OK);
     auto hosted = core.As<IHostedControl>();
     hosted->AttachWindow(container_.get());
-    if (i % 10 == 0) {
+    if (i % 20 == 0) {
       WideString url = WideString::FromAnsi(WindowsPathOf(Clip()));
       core->put_URL(url.Get());
       WaitFor([&] {
