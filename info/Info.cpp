@@ -55,8 +55,11 @@ class TInfoForm : public TForm {
     top += 8;
     AddLabel("System Information", -13, top)->Font()->SetStyle(fsBold);
     AddLabel(system, -13, top)->Font()->SetColor(clTeal);
-    SetClientWidth(std::max(357, FWidest + 32));
-    SetClientHeight(top + 16);
+    SetClientSize(std::max(357, FWidest + 32), top + 16);
+    if (TForm* main = Application->MainForm()) {
+      SetLeft(main->Left() + (main->Width() - Width()) / 2);
+      SetTop(main->Top() + (main->Height() - Height()) / 2);
+    }
   }
 
  private:

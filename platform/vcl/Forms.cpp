@@ -172,17 +172,14 @@ void TForm::InitializeForm(const std::string& resource) {
 int TForm::ClientWidth() const { return Widget()->width(); }
 int TForm::ClientHeight() const { return Widget()->height(); }
 
-void TForm::SetClientWidth(int width) {
-  FStoredClientWidth = width;
-  Widget()->resize(width, Widget()->height());
-  if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(Widget()->size());
-  Realign();
-}
+void TForm::SetClientWidth(int width) { SetClientSize(width, Widget()->height()); }
 
-void TForm::SetClientHeight(int height) {
-  FStoredClientHeight = height;
-  Widget()->resize(Widget()->width(), height);
-  if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(Widget()->size());
+void TForm::SetClientHeight(int height) { SetClientSize(Widget()->width(), height); }
+
+void TForm::SetClientSize(int width, int height) {
+  // A fixed frame holds the size as its constraint too; it moves with the size.
+  if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(width, height);
+  else Widget()->resize(width, height);
   Realign();
 }
 

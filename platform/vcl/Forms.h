@@ -65,6 +65,7 @@ class TForm : public TWinControl {
   int ClientHeight() const override;
   void SetClientWidth(int width);
   void SetClientHeight(int height);
+  void SetClientSize(int width, int height);
   void SetBounds(int left, int top, int width, int height) override;
 
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -136,7 +137,6 @@ class TForm : public TWinControl {
   bool FKeyPreview = false;
   int FModalResult = mrNone;
   bool FDestroying = false;
-  int FStoredClientWidth = -1, FStoredClientHeight = -1;
   std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;
 };
 
