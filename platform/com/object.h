@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/com/com.h"
+#include "platform/com/comptr.h"
 
 // How many ComObject instances are alive in the process.
 long LiveComObjects();
@@ -41,4 +42,16 @@ HRESULT HandOut(Interface* self, void** object) {
   *object = self;
   self->AddRef();
   return S_OK;
+}
+
+// QueryInterface of an object with one dispatch interface: it answers IUnknown, IDispatch and
+// the interface itself.
+template <typename Interface>
+HRESULT QueryDispatchInterface(Interface* self, REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IDispatch || riid == ComTraits<Interface>::iid()) {
+    return HandOut(self, object);
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
 }

@@ -36,6 +36,9 @@ HRESULT Closed() {
 template <typename Base>
 class DispatchObject : public ComObject<Base> {
  public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    return QueryDispatchInterface<Base>(this, riid, object);
+  }
   HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
@@ -107,14 +110,6 @@ class EventConnection final : public ComObject<IConnectionPoint> {
 class Media final : public DispatchObject<IWMPMedia> {
  public:
   Media(std::u16string url, double duration) : url_(std::move(url)), duration_(duration) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPMedia) {
-      return HandOut(static_cast<IWMPMedia*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT get_isIdentical(IWMPMedia* other, VARIANT_BOOL* result) override {
     if (!result) return NullArgument();
     *result = other == this ? VARIANT_TRUE : VARIANT_FALSE;
@@ -154,14 +149,6 @@ class Media final : public DispatchObject<IWMPMedia> {
 class Controls final : public DispatchObject<IWMPControls> {
  public:
   explicit Controls(std::shared_ptr<MpvPlayer> player) : player_(std::move(player)) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPControls) {
-      return HandOut(static_cast<IWMPControls*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL* available) override {
     return available ? (*available = VARIANT_TRUE, S_OK) : NullArgument();
   }
@@ -199,14 +186,6 @@ class Controls final : public DispatchObject<IWMPControls> {
 class Settings final : public DispatchObject<IWMPSettings> {
  public:
   explicit Settings(std::shared_ptr<MpvPlayer> player) : player_(std::move(player)) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPSettings) {
-      return HandOut(static_cast<IWMPSettings*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL* v) override { return Flag(v, true); }
   HRESULT get_autoStart(VARIANT_BOOL* v) override { return Flag(v, true); }
   HRESULT put_autoStart(VARIANT_BOOL) override { return NotImplemented(); }

@@ -38,6 +38,9 @@ struct State {
 template <typename Base>
 class Stub : public ComObject<Base> {
  public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    return QueryDispatchInterface<Base>(this, riid, object);
+  }
   HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -48,11 +51,6 @@ class Stub : public ComObject<Base> {
 
 class Media final : public Stub<IWMPMedia> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IWMPMedia) return HandOut(this, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT get_isIdentical(IWMPMedia*, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT get_sourceURL(BSTR*) override { return E_NOTIMPL; }
   HRESULT get_name(BSTR*) override { return E_NOTIMPL; }
@@ -68,11 +66,6 @@ class Media final : public Stub<IWMPMedia> {
 class Controls final : public Stub<IWMPControls> {
  public:
   explicit Controls(State* state) : state_(state) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IWMPControls) return HandOut(this, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT play() override { return E_NOTIMPL; }
   HRESULT stop() override { return E_NOTIMPL; }
@@ -97,11 +90,6 @@ class Controls final : public Stub<IWMPControls> {
 class Settings final : public Stub<IWMPSettings> {
  public:
   explicit Settings(State* state) : state_(state) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IWMPSettings) return HandOut(this, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT get_autoStart(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT put_autoStart(VARIANT_BOOL) override { return E_NOTIMPL; }
