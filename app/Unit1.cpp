@@ -144,14 +144,13 @@ void TForm1::RebuildPlayer() {
   CreatePlayer();
   FPlayer->SetURL(WideString::FromAnsi(address));
   ComPtr<IWMPCore> core = FPlayer->DefaultInterface();
+  if (!core && (volume != -1 || position > 0)) throw EIntfCastError();
   if (volume != -1) {
-    if (!core) throw EIntfCastError();
     ComPtr<IWMPSettings> settings;
     OleCheck(core->get_settings(settings.Receive()));
     OleCheck(settings->put_volume(volume));
   }
   if (position > 0) {
-    if (!core) throw EIntfCastError();
     ComPtr<IWMPControls> controls;
     OleCheck(core->get_controls(controls.Receive()));
     OleCheck(controls->put_currentPosition(position));

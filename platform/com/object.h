@@ -55,3 +55,15 @@ HRESULT QueryDispatchInterface(Interface* self, REFIID riid, void** object) {
   *object = nullptr;
   return E_NOINTERFACE;
 }
+
+// Base of an object whose dispatch interface carries no type information and knows no names:
+// callers reach its members by dispatch id only, through Invoke, which the object writes.
+template <typename Primary>
+class DispatchObject : public ComObject<Primary> {
+ public:
+  HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+};

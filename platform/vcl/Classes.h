@@ -4,6 +4,7 @@
 #pragma once
 #include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ struct TStoredValue {
   std::any handler;                 // for an event property: the bound handler
 
   bool IsIdent(const char* name) const { return kind == Kind::Identifier && text == name; }
+  // True or False; none for any other value.
+  std::optional<bool> Bool() const {
+    if (IsIdent("True")) return true;
+    if (IsIdent("False")) return false;
+    return std::nullopt;
+  }
 };
 
 class TComponent : public TObject {

@@ -209,12 +209,6 @@ std::optional<TFontStyles> StylesFromSet(const std::vector<std::string>& items) 
   return styles;
 }
 
-std::optional<bool> BoolFrom(const TStoredValue& value) {
-  if (value.IsIdent("True")) return true;
-  if (value.IsIdent("False")) return false;
-  return std::nullopt;
-}
-
 std::optional<TColor> ColorFrom(const TStoredValue& value) {
   if (value.kind == TStoredValue::Kind::Integer) return static_cast<TColor>(value.integer);
   if (value.kind == TStoredValue::Kind::Identifier) return ColorFromIdent(value.text);
@@ -262,7 +256,7 @@ bool TControl::SetStoredProperty(const std::string& name, const TStoredValue& va
     if (value.IsIdent("crDefault")) return SetCursor(crDefault), true;
     return false;
   }
-  if (auto flag = BoolFrom(value)) {
+  if (auto flag = value.Bool()) {
     if (name == "Visible") return SetVisible(*flag), true;
     if (name == "ParentColor") return SetParentColor(*flag), true;
     if (name == "ParentFont") return SetParentFont(*flag), true;

@@ -143,9 +143,7 @@ bool TTimer::SetStoredProperty(const std::string& name, const TStoredValue& valu
   if (name == "Interval" && value.kind == TStoredValue::Kind::Integer) {
     return SetInterval(static_cast<unsigned>(value.integer)), true;
   }
-  if (name == "Enabled" && value.kind == TStoredValue::Kind::Identifier) {
-    return SetEnabled(value.text == "True"), true;
-  }
+  if (auto flag = value.Bool(); flag && name == "Enabled") return SetEnabled(*flag), true;
   if (name == "OnTimer") {
     auto* handler = std::any_cast<TNotifyEvent>(&value.handler);
     return handler ? (OnTimer = *handler, true) : false;

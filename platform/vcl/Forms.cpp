@@ -335,10 +335,9 @@ bool TForm::SetStoredProperty(const std::string& name, const TStoredValue& value
     if (value.text == "poScreenCenter") return FPosition = poScreenCenter, true;
     return false;
   }
-  if ((name == "KeyPreview" || name == "Scaled" || name == "OldCreateOrder") &&
-      value.kind == Kind::Identifier) {
-    if (name == "KeyPreview") FKeyPreview = value.text == "True";
-    return true;
+  if (auto flag = value.Bool()) {
+    if (name == "KeyPreview") return FKeyPreview = *flag, true;
+    if (name == "Scaled" || name == "OldCreateOrder") return true;  // designer facts
   }
   auto bindEvent = [&](auto& event) {
     using Handler = std::decay_t<decltype(event)>;

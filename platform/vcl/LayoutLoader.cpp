@@ -107,57 +107,45 @@ class Reader {
   }
 
  private:
-  // Quoted parts ('it''s', UTF-8 inside) and character codes (#12501) joined, also across '+'.
+  // Text: quoted parts and character codes, joined.
   std::u16string String() {
     std::u16string result;
-    bool any = false;
     for (;;) {
-      char c = Peek();
-      if (c == '\'') {
-        ++pos_;
-        std::string part;
-        for (;;) {
-          if (pos_ >= text_.size() || text_[pos_] == '\n') Fail("unterminated text");
-          if (text_[pos_] == '\'') {
-            if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
-              part += '\'';
-              pos_ += 2;
-              continue;
-            }
-            ++pos_;
-            break;
-          }
-          part += text_[pos_++];
-        }
-        result += Utf8ToWide(part);
-        any = true;
-      } else if (c == '#') {
-        ++pos_;
-        size_t start = pos_;
-        while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-        if (start == pos_ || pos_ - start > 5) Fail("a character code was expected");
-        unsigned long code = std::stoul(text_.substr(start, pos_ - start));
-        if (code > 0xFFFF) Fail("a character code was expected");
-        result += static_cast<char16_t>(code);
-        any = true;
-      } else if (c == '+' && any) {
-        ++pos_;
-        if (Peek() != '\'' && Peek() != '#') Fail("text was expected after '+'");
-      } else {
-        break;
-      }
-      // Parts written one after another without '+' must touch: 'a'#13'b'.
-      if (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) {
-        size_t save = pos_;
-        int saveLine = line_;
-        if (Peek() != '+') {
-          pos_ = save;
-          line_ = saveLine;
-          break;
-        }
-      }
+      result += Part();
+      // Parts touch ('a'#13'b') or are joined by '+', also across lines.
+      char next = pos_ < text_.size() ? text_[pos_] : '\0';
+      if (next == '\'' || next == '#') continue;
+      if (Peek() != '+') return result;
+      ++pos_;
+      if (Peek() != '\'' && Peek() != '#') Fail("text was expected after '+'");
     }
-    return result;
+  }
+
+  // One quoted part ('it''s', UTF-8 inside) or one character code (#12501).
+  std::u16string Part() {
+    if (Peek() == '#') {
+      size_t start = ++pos_;
+      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+      if (start == pos_ || pos_ - start > 5) Fail("a character code was expected");
+      unsigned long code = std::stoul(text_.substr(start, pos_ - start));
+      if (code > 0xFFFF) Fail("a character code was expected");
+      return std::u16string(1, static_cast<char16_t>(code));
+    }
+    ++pos_;  // the opening quote
+    std::string part;
+    for (;;) {
+      if (pos_ >= text_.size() || text_[pos_] == '\n') Fail("unterminated text");
+      if (text_[pos_] == '\'') {
+        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
+          part += '\'';
+          pos_ += 2;
+          continue;
+        }
+        ++pos_;
+        return Utf8ToWide(part);
+      }
+      part += text_[pos_++];
+    }
   }
 
   const std::string& text_;

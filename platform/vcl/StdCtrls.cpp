@@ -107,11 +107,9 @@ void TLabel::AdjustSize() {
 }
 
 bool TLabel::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  if (name == "AutoSize" && value.kind == TStoredValue::Kind::Identifier) {
-    return SetAutoSize(value.text == "True"), true;
-  }
-  if (name == "Transparent" && value.kind == TStoredValue::Kind::Identifier) {
-    return SetTransparent(value.text == "True"), true;
+  if (auto flag = value.Bool()) {
+    if (name == "AutoSize") return SetAutoSize(*flag), true;
+    if (name == "Transparent") return SetTransparent(*flag), true;
   }
   if (name == "Layout" && value.kind == TStoredValue::Kind::Identifier) {
     if (value.text == "tlTop") return SetLayout(tlTop), true;

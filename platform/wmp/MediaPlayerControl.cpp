@@ -32,17 +32,13 @@ HRESULT Closed() {
   return Failure(E_UNEXPECTED, u"The player has been closed.");
 }
 
-// IDispatch members shared by the control's dispatch interfaces that offer no type information.
+// The control's secondary interfaces (media, controls, settings): one dispatch interface each,
+// reached through their vtables; Invoke knows no member.
 template <typename Base>
-class DispatchObject : public ComObject<Base> {
+class SingleInterfaceObject : public DispatchObject<Base> {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     return QueryDispatchInterface<Base>(this, riid, object);
-  }
-  HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
   }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
@@ -107,7 +103,7 @@ class EventConnection final : public ComObject<IConnectionPoint> {
   DWORD lastCookie_ = 0;
 };
 
-class Media final : public DispatchObject<IWMPMedia> {
+class Media final : public SingleInterfaceObject<IWMPMedia> {
  public:
   Media(std::u16string url, double duration) : url_(std::move(url)), duration_(duration) {}
   HRESULT get_isIdentical(IWMPMedia* other, VARIANT_BOOL* result) override {
@@ -146,7 +142,7 @@ class Media final : public DispatchObject<IWMPMedia> {
   double duration_;
 };
 
-class Controls final : public DispatchObject<IWMPControls> {
+class Controls final : public SingleInterfaceObject<IWMPControls> {
  public:
   explicit Controls(std::shared_ptr<MpvPlayer> player) : player_(std::move(player)) {}
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL* available) override {
@@ -183,7 +179,7 @@ class Controls final : public DispatchObject<IWMPControls> {
   std::shared_ptr<MpvPlayer> player_;
 };
 
-class Settings final : public DispatchObject<IWMPSettings> {
+class Settings final : public SingleInterfaceObject<IWMPSettings> {
  public:
   explicit Settings(std::shared_ptr<MpvPlayer> player) : player_(std::move(player)) {}
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL* v) override { return Flag(v, true); }
@@ -229,7 +225,7 @@ class Settings final : public DispatchObject<IWMPSettings> {
   std::shared_ptr<MpvPlayer> player_;
 };
 
-class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
+class MediaPlayerControl final : public DispatchObject<IWMPPlayer4>,
                                  public IConnectionPointContainer,
                                  public IHostedControl {
  public:
@@ -241,8 +237,8 @@ class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
     };
   }
 
-  ULONG AddRef() override { return ComObject::AddRef(); }
-  ULONG Release() override { return ComObject::Release(); }
+  ULONG AddRef() override { return DispatchObject::AddRef(); }
+  ULONG Release() override { return DispatchObject::Release(); }
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPCore ||
@@ -258,11 +254,6 @@ class MediaPlayerControl final : public ComObject<IWMPPlayer4>,
   }
 
   // IDispatch: URL (1) get/put and stretchToFit (24) get/put.
-  HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* excepInfo, UINT*) override;
 

@@ -12,7 +12,7 @@ const bool g_controlRegistered = (RegisterMediaPlayerControl(), true);
 }  // namespace
 
 // Receives the control's events and passes the click on to the component's OnClick.
-class TWindowsMediaPlayer::EventSink final : public ComObject<IDispatch> {
+class TWindowsMediaPlayer::EventSink final : public DispatchObject<IDispatch> {
  public:
   explicit EventSink(TWindowsMediaPlayer* owner) : owner_(owner) {}
   void Disown() { owner_ = nullptr; }
@@ -24,11 +24,6 @@ class TWindowsMediaPlayer::EventSink final : public ComObject<IDispatch> {
     }
     *object = nullptr;
     return E_NOINTERFACE;
-  }
-  HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
   }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {

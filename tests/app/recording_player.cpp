@@ -36,14 +36,11 @@ struct State {
 };
 
 template <typename Base>
-class Stub : public ComObject<Base> {
+class Stub : public DispatchObject<Base> {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     return QueryDispatchInterface<Base>(this, riid, object);
   }
-  HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT GetIDsOfNames(REFIID, OLECHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
   HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
     return DISP_E_MEMBERNOTFOUND;
   }
