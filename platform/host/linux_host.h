@@ -16,6 +16,22 @@ class LinuxHost final : public Host {
   VersionRecord Version() const override;
   std::optional<RegistryKey> LocalMachineKey(const std::string& path) const override;
   std::string ExecutablePath() const override;
+
+  // linux_host_figures.cpp: /proc, sysinfo, getrusage, the tz database, the user's locale.
+  MemoryFacts Memory() const override;
+  ProcessMemoryFacts ProcessMemory() const override;
+  ProcessTimeFacts ProcessTimes() const override;
+  std::int64_t SystemTimeNow() const override;
+  TimeZoneFacts TimeZone() const override;
+  CalendarTime LocalTimeNow() const override;
+  std::string ThousandsSeparator() const override;
+  std::string DecimalSeparator() const override;
+  ModuleOffer ProcessStatusModule() const override { return {}; }
+
+  // linux_host_desktop.cpp: the screen, the XDG user folders, posix_spawn.
+  std::optional<ScreenRect> WorkArea() const override;
+  std::optional<std::string> ShellFolderPath(ShellFolder folder) const override;
+  int Launch(const std::vector<std::string>& argv, const std::string& directory) const override;
 };
 
 // The PRETTY_NAME of an os-release file's text, unquoted as the shell would; the last assignment

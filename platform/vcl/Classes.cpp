@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/vcl/StoredProperties.h"
+
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {
   if (FOwner) FOwner->FComponents.push_back(this);
 }
@@ -30,9 +32,9 @@ void TComponent::DestroyComponents() {
 }
 
 bool TComponent::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  if (name == "Tag" && value.kind == TStoredValue::Kind::Integer) {
-    FTag = static_cast<int>(value.integer);
-    return true;
-  }
-  return false;
+  using C = TComponent;
+  static const TPropertyTable<C> properties = {
+      {"Tag", Property<C>(stored::Integer, [](C& c, int v) { c.SetTag(v); })},
+  };
+  return properties.Set(*this, name, value);
 }

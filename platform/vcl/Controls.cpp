@@ -8,6 +8,7 @@
 
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/StoredIdents.h"
 
 // Watches a control's widget for what Qt tells as events: size changes and clicks.
 class ControlEventFilter : public QObject {
@@ -177,96 +178,36 @@ void TControl::Click() {
   if (OnClick) CallGuarded([this] { OnClick(this); });
 }
 
-namespace {
-
-std::optional<TAlign> AlignFromIdent(const std::string& name) {
-  if (name == "alNone") return alNone;
-  if (name == "alTop") return alTop;
-  if (name == "alBottom") return alBottom;
-  if (name == "alLeft") return alLeft;
-  if (name == "alRight") return alRight;
-  if (name == "alClient") return alClient;
-  return std::nullopt;
-}
-
-std::optional<TFontCharset> CharsetFromIdent(const std::string& name) {
-  if (name == "ANSI_CHARSET") return ANSI_CHARSET;
-  if (name == "DEFAULT_CHARSET") return DEFAULT_CHARSET;
-  if (name == "SYMBOL_CHARSET") return SYMBOL_CHARSET;
-  if (name == "SHIFTJIS_CHARSET") return SHIFTJIS_CHARSET;
-  return std::nullopt;
-}
-
-std::optional<TFontStyles> StylesFromSet(const std::vector<std::string>& items) {
-  TFontStyles styles = 0;
-  for (const auto& item : items) {
-    if (item == "fsBold") styles |= fsBold;
-    else if (item == "fsItalic") styles |= fsItalic;
-    else if (item == "fsUnderline") styles |= fsUnderline;
-    else if (item == "fsStrikeOut") styles |= fsStrikeOut;
-    else return std::nullopt;
-  }
-  return styles;
-}
-
-std::optional<TColor> ColorFrom(const TStoredValue& value) {
-  if (value.kind == TStoredValue::Kind::Integer) return static_cast<TColor>(value.integer);
-  if (value.kind == TStoredValue::Kind::Identifier) return ColorFromIdent(value.text);
-  return std::nullopt;
-}
-
-}  // namespace
-
 bool TControl::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  using Kind = TStoredValue::Kind;
-  const bool isInt = value.kind == Kind::Integer;
-  const int number = static_cast<int>(value.integer);
-  if (isInt && name == "Left") return SetLeft(number), true;
-  if (isInt && name == "Top") return SetTop(number), true;
-  if (isInt && name == "Width") return SetWidth(number), true;
-  if (isInt && name == "Height") return SetHeight(number), true;
-  if (isInt && name == "TabOrder") return SetTabOrder(number), true;
-  if (name == "Caption" && value.kind == Kind::String) return SetCaption(value.text), true;
-  if (name == "Hint" && value.kind == Kind::String) return SetHint(value.text), true;
-  if (name == "Align") {
-    auto align = AlignFromIdent(value.text);
-    return align && value.kind == Kind::Identifier ? (SetAlign(*align), true) : false;
-  }
-  if (name == "Color") {
-    auto color = ColorFrom(value);
-    return color ? (SetColor(*color), true) : false;
-  }
-  if (name == "Font.Color") {
-    auto color = ColorFrom(value);
-    return color ? (FFont.SetColor(*color), true) : false;
-  }
-  if (name == "Font.Name" && value.kind == Kind::String) return FFont.SetName(value.text), true;
-  if (name == "Font.Height" && isInt) return FFont.SetHeight(number), true;
-  if (name == "Font.Charset") {
-    auto charset = value.kind == Kind::Identifier ? CharsetFromIdent(value.text)
-                                                  : std::optional<TFontCharset>(number);
-    return charset ? (FFont.SetCharset(*charset), true) : false;
-  }
-  if (name == "Font.Style" && value.kind == Kind::Set) {
-    auto styles = StylesFromSet(value.items);
-    return styles ? (FFont.SetStyle(*styles), true) : false;
-  }
-  if (name == "Cursor") {
-    if (value.IsIdent("crHandPoint")) return SetCursor(crHandPoint), true;
-    if (value.IsIdent("crDefault")) return SetCursor(crDefault), true;
-    return false;
-  }
-  if (auto flag = value.Bool()) {
-    if (name == "Visible") return SetVisible(*flag), true;
-    if (name == "ParentColor") return SetParentColor(*flag), true;
-    if (name == "ParentFont") return SetParentFont(*flag), true;
-    if (name == "ShowHint") return SetShowHint(*flag), true;
-  }
-  if (name == "OnClick") {
-    auto* handler = std::any_cast<TNotifyEvent>(&value.handler);
-    return handler ? (OnClick = *handler, true) : false;
-  }
-  return TComponent::SetStoredProperty(name, value);
+  using namespace stored;
+  using C = TControl;
+  static const TPropertyTable<C> properties = {
+      {"Left", Property<C>(Integer, [](C& c, int v) { c.SetLeft(v); })},
+      {"Top", Property<C>(Integer, [](C& c, int v) { c.SetTop(v); })},
+      {"Width", Property<C>(Integer, [](C& c, int v) { c.SetWidth(v); })},
+      {"Height", Property<C>(Integer, [](C& c, int v) { c.SetHeight(v); })},
+      {"TabOrder", Property<C>(Integer, [](C& c, int v) { c.SetTabOrder(v); })},
+      {"Caption", Property<C>(Text, [](C& c, const std::string& v) { c.SetCaption(v); })},
+      {"Hint", Property<C>(Text, [](C& c, const std::string& v) { c.SetHint(v); })},
+      {"Align", Property<C>(Ident(idents::Align), [](C& c, TAlign v) { c.SetAlign(v); })},
+      {"Color", Property<C>(IdentOrInteger(idents::Color), [](C& c, TColor v) { c.SetColor(v); })},
+      {"Font.Color",
+       Property<C>(IdentOrInteger(idents::Color), [](C& c, TColor v) { c.Font()->SetColor(v); })},
+      {"Font.Name",
+       Property<C>(Text, [](C& c, const std::string& v) { c.Font()->SetName(v); })},
+      {"Font.Height", Property<C>(Integer, [](C& c, int v) { c.Font()->SetHeight(v); })},
+      {"Font.Charset", Property<C>(IdentOrInteger(idents::Charset),
+                                   [](C& c, TFontCharset v) { c.Font()->SetCharset(v); })},
+      {"Font.Style",
+       Property<C>(Set(idents::FontStyle), [](C& c, TFontStyles v) { c.Font()->SetStyle(v); })},
+      {"Cursor", Property<C>(Ident(idents::Cursor), [](C& c, TCursor v) { c.SetCursor(v); })},
+      {"Visible", Property<C>(Boolean, [](C& c, bool v) { c.SetVisible(v); })},
+      {"ParentColor", Property<C>(Boolean, [](C& c, bool v) { c.SetParentColor(v); })},
+      {"ParentFont", Property<C>(Boolean, [](C& c, bool v) { c.SetParentFont(v); })},
+      {"ShowHint", Property<C>(Boolean, [](C& c, bool v) { c.SetShowHint(v); })},
+      {"OnClick", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnClick = v; })},
+  };
+  return properties.Set(*this, name, value) || TComponent::SetStoredProperty(name, value);
 }
 
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {}
@@ -317,4 +258,8 @@ void TWinControl::ApplyTabOrder() {
   for (TControl* c : FControls) {
     if (auto* container = dynamic_cast<TWinControl*>(c)) container->ApplyTabOrder();
   }
+}
+
+HWND TWinControl::Handle() const {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Widget()->winId()));
 }

@@ -8,6 +8,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win32/types.h"
 
 class QWidget;
 class TWinControl;
@@ -125,6 +126,8 @@ class TWinControl : public TControl {
   void Realign();
   // Orders keyboard focus among the children by their TabOrder, in this control and below.
   void ApplyTabOrder();
+  // The control's window handle (its native window id), created on first use.
+  HWND Handle() const;
 
  protected:
   TWinControl(TComponent* AOwner, QWidget* widget);

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/StoredProperties.h"
 #include "platform/win32/codepage.h"
+#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
@@ -21,21 +23,30 @@ bool TOpenDialog::Execute() {
   }
   dialog.setObjectName("OpenDialog");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  auto path = LinuxToWindowsPath(dialog.selectedFiles().first().toStdString());
-  if (!path) return false;
+  const QString chosen = dialog.selectedFiles().first();
+  auto path = LinuxToWindowsPath(chosen.toStdString());
+  // A name the Windows view cannot hold (one with a backslash) is the user's choice all the
+  // same: say why it cannot be opened rather than act as if nothing was chosen.
+  if (!path) {
+    throw Exception(QStringToAnsi(chosen) + "\n" + SysErrorMessage(GetLastError()));
+  }
   FFileName = *path;
   return true;
 }
 
 bool TOpenDialog::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  if (value.kind == TStoredValue::Kind::String) {
-    if (name == "FileName") return FFileName = value.text, true;
-    if (name == "Title") return FTitle = value.text, true;
-    if (name == "Filter") return FFilter = value.text, true;
-    if (name == "InitialDir") return FInitialDir = value.text, true;
-    if (name == "DefaultExt") return FDefaultExt = value.text, true;
-  }
-  // Non-visual components keep a designer position; it has no effect at run time.
-  if ((name == "Left" || name == "Top") && value.kind == TStoredValue::Kind::Integer) return true;
-  return TComponent::SetStoredProperty(name, value);
+  using namespace stored;
+  using C = TOpenDialog;
+  using S = const std::string&;
+  static const TPropertyTable<C> properties = {
+      {"FileName", Property<C>(Text, [](C& c, S v) { c.FFileName = v; })},
+      {"Title", Property<C>(Text, [](C& c, S v) { c.FTitle = v; })},
+      {"Filter", Property<C>(Text, [](C& c, S v) { c.FFilter = v; })},
+      {"InitialDir", Property<C>(Text, [](C& c, S v) { c.FInitialDir = v; })},
+      {"DefaultExt", Property<C>(Text, [](C& c, S v) { c.FDefaultExt = v; })},
+      // A non-visual component keeps a designer position; it has no effect at run time.
+      {"Left", Ignored<C>()},
+      {"Top", Ignored<C>()},
+  };
+  return properties.Set(*this, name, value) || TComponent::SetStoredProperty(name, value);
 }

@@ -3,12 +3,13 @@
 #include <string>
 
 #include "platform/vcl/Classes.h"
+#include "platform/win32/sysutils.h"
 
 class TOpenDialog : public TComponent {
  public:
   explicit TOpenDialog(TComponent* AOwner);
   // Shows the dialog modally. True when the user chose a file: FileName is then its full path
-  // in the Windows view. False on cancel, or when the chosen path has no Windows form.
+  // in the Windows view. False on cancel. A chosen file that has no Windows form raises.
   bool Execute();
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& name) { FFileName = name; }

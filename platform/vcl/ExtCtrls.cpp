@@ -10,6 +10,7 @@
 
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/StoredIdents.h"
 
 // Fills the panel with its colour, draws its bevels and centres its caption.
 class PanelWidget : public QWidget {
@@ -69,20 +70,15 @@ void TPanel::ApplyCaption() { Widget()->update(); }
 void TPanel::ApplyColor() { Widget()->update(); }
 
 bool TPanel::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  auto bevel = [&](auto setter) {
-    if (value.IsIdent("bvNone")) return (this->*setter)(bvNone), true;
-    if (value.IsIdent("bvLowered")) return (this->*setter)(bvLowered), true;
-    if (value.IsIdent("bvRaised")) return (this->*setter)(bvRaised), true;
-    return false;
+  using namespace stored;
+  using C = TPanel;
+  static const TPropertyTable<C> properties = {
+      {"BevelOuter", Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelOuter(v); })},
+      {"BevelInner", Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelInner(v); })},
+      {"BorderWidth", Property<C>(Integer, [](C& c, int v) { c.SetBorderWidth(v); })},
   };
-  if (name == "BevelOuter") return bevel(&TPanel::SetBevelOuter);
-  if (name == "BevelInner") return bevel(&TPanel::SetBevelInner);
-  if (name == "BorderWidth" && value.kind == TStoredValue::Kind::Integer) {
-    return SetBorderWidth(static_cast<int>(value.integer)), true;
-  }
-  return TWinControl::SetStoredProperty(name, value);
+  return properties.Set(*this, name, value) || TWinControl::SetStoredProperty(name, value);
 }
-
 
 TIcon::TIcon() : d(std::make_unique<Private>()) {}
 TIcon::~TIcon() = default;
@@ -140,13 +136,15 @@ void TTimer::Update() {
 }
 
 bool TTimer::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  if (name == "Interval" && value.kind == TStoredValue::Kind::Integer) {
-    return SetInterval(static_cast<unsigned>(value.integer)), true;
-  }
-  if (auto flag = value.Bool(); flag && name == "Enabled") return SetEnabled(*flag), true;
-  if (name == "OnTimer") {
-    auto* handler = std::any_cast<TNotifyEvent>(&value.handler);
-    return handler ? (OnTimer = *handler, true) : false;
-  }
-  return TComponent::SetStoredProperty(name, value);
+  using namespace stored;
+  using C = TTimer;
+  static const TPropertyTable<C> properties = {
+      {"Interval", Property<C>(Integer, [](C& c, int v) { c.SetInterval(static_cast<unsigned>(v)); })},
+      {"Enabled", Property<C>(Boolean, [](C& c, bool v) { c.SetEnabled(v); })},
+      {"OnTimer", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnTimer = v; })},
+      // A non-visual component keeps a designer position; it has no effect at run time.
+      {"Left", Ignored<C>()},
+      {"Top", Ignored<C>()},
+  };
+  return properties.Set(*this, name, value) || TComponent::SetStoredProperty(name, value);
 }

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWidget>
-#include <clocale>
 #include <cstdlib>
 
 #include "platform/com/com.h"
@@ -17,6 +16,9 @@
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/StoredIdents.h"
+#include "platform/host/host.h"
+#include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
 
 TApplication* Application = new TApplication;
@@ -169,6 +171,11 @@ void TForm::InitializeForm(const std::string& resource) {
   if (OnCreate) CallGuarded([this] { OnCreate(this); });
 }
 
+void TForm::MoveFrame(int left, int top) {
+  Widget()->move(left, top);
+  FrameMoved();
+}
+
 int TForm::ClientWidth() const { return Widget()->width(); }
 int TForm::ClientHeight() const { return Widget()->height(); }
 
@@ -302,55 +309,34 @@ void TForm::DefaultHandler(TMessage& message) {
 }
 
 bool TForm::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  using Kind = TStoredValue::Kind;
-  const int number = static_cast<int>(value.integer);
-  if (value.kind == Kind::Integer) {
-    if (name == "ClientWidth") return SetClientWidth(number), true;
-    if (name == "ClientHeight") return SetClientHeight(number), true;
-    if (name == "Left") return Widget()->move(number, Widget()->y()), FrameMoved(), true;
-    if (name == "Top") return Widget()->move(Widget()->x(), number), FrameMoved(), true;
-    if (name == "PixelsPerInch" || name == "TextHeight") return true;  // designer facts
-  }
-  if (name == "BorderStyle" && value.kind == Kind::Identifier) {
-    static const std::map<std::string, TFormBorderStyle> styles = {
-        {"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable},
-        {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
-    auto it = styles.find(value.text);
-    return it != styles.end() ? (SetBorderStyle(it->second), true) : false;
-  }
-  if (name == "BorderIcons" && value.kind == Kind::Set) {
-    TBorderIcons icons = 0;
-    for (const auto& item : value.items) {
-      if (item == "biSystemMenu") icons |= biSystemMenu;
-      else if (item == "biMinimize") icons |= biMinimize;
-      else if (item == "biMaximize") icons |= biMaximize;
-      else if (item == "biHelp") icons |= biHelp;
-      else return false;
-    }
-    return SetBorderIcons(icons), true;
-  }
-  if (name == "Position" && value.kind == Kind::Identifier) {
-    if (value.text == "poDesigned") return FPosition = poDesigned, true;
-    if (value.text == "poDefault") return FPosition = poDefault, true;
-    if (value.text == "poScreenCenter") return FPosition = poScreenCenter, true;
-    return false;
-  }
-  if (auto flag = value.Bool()) {
-    if (name == "KeyPreview") return FKeyPreview = *flag, true;
-    if (name == "Scaled" || name == "OldCreateOrder") return true;  // designer facts
-  }
-  auto bindEvent = [&](auto& event) {
-    using Handler = std::decay_t<decltype(event)>;
-    auto* handler = std::any_cast<Handler>(&value.handler);
-    return handler ? (event = *handler, true) : false;
+  using namespace stored;
+  using C = TForm;
+  static const TPropertyTable<C> properties = {
+      {"ClientWidth", Property<C>(Integer, [](C& c, int v) { c.SetClientWidth(v); })},
+      {"ClientHeight", Property<C>(Integer, [](C& c, int v) { c.SetClientHeight(v); })},
+      {"Left", Property<C>(Integer, [](C& c, int v) { c.MoveFrame(v, c.Top()); })},
+      {"Top", Property<C>(Integer, [](C& c, int v) { c.MoveFrame(c.Left(), v); })},
+      {"BorderStyle", Property<C>(Ident(idents::BorderStyle),
+                                  [](C& c, TFormBorderStyle v) { c.SetBorderStyle(v); })},
+      {"BorderIcons",
+       Property<C>(Set(idents::BorderIcons), [](C& c, TBorderIcons v) { c.SetBorderIcons(v); })},
+      {"Position",
+       Property<C>(Ident(idents::Position), [](C& c, TPosition v) { c.FPosition = v; })},
+      {"KeyPreview", Property<C>(Boolean, [](C& c, bool v) { c.SetKeyPreview(v); })},
+      {"OnCreate", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnCreate = v; })},
+      {"OnDestroy",
+       Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnDestroy = v; })},
+      {"OnShow", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnShow = v; })},
+      {"OnResize", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnResize = v; })},
+      {"OnPaint", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnPaint = v; })},
+      {"OnKeyDown", Property<C>(Handler<TKeyEvent>, [](C& c, TKeyEvent v) { c.OnKeyDown = v; })},
+      // Facts of the designer, with no effect at run time.
+      {"PixelsPerInch", Ignored<C>()},
+      {"TextHeight", Ignored<C>()},
+      {"OldCreateOrder", Ignored<C>()},
+      {"Scaled", Property<C>(Boolean, [](C& c, bool v) { c.FScaled = v; })},
   };
-  if (name == "OnCreate") return bindEvent(OnCreate);
-  if (name == "OnDestroy") return bindEvent(OnDestroy);
-  if (name == "OnShow") return bindEvent(OnShow);
-  if (name == "OnResize") return bindEvent(OnResize);
-  if (name == "OnPaint") return bindEvent(OnPaint);
-  if (name == "OnKeyDown") return bindEvent(OnKeyDown);
-  return TWinControl::SetStoredProperty(name, value);
+  return properties.Set(*this, name, value) || TWinControl::SetStoredProperty(name, value);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -369,18 +355,14 @@ void TApplication::Initialize() {
   if (!QApplication::instance()) {
     // Under Wayland the program runs through XWayland: its gestures need X11.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
+    // Qt names the application after argv[0]: the executable's own path.
+    static std::string path = kbx::host::CurrentHost().ExecutablePath();
     static int argc = 1;
-    static char name[] = "Kestrelbox";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = {path.data(), nullptr};
     d->ownApp = std::make_unique<QApplication>(argc, argv);
   }
-  // libmpv refuses to start under a locale whose decimal separator is not a point.
-  std::setlocale(LC_NUMERIC, "C");
   QApplication::setQuitOnLastWindowClosed(false);
-  // fontconfig maps these Japanese names to a font without Japanese glyphs.
-  QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), {"IPAGothic", "IPAPGothic"});
-  QFont::insertSubstitutions("MS Gothic", {"IPAGothic", "IPAPGothic"});
-  QFont::insertSubstitution("Webdings", "DejaVu Sans");
+  InstallFontSubstitutions();
   CoInitialize(nullptr);
   if (FIcon.Empty()) FIcon.LoadMainIcon();
   if (!FIcon.Empty()) QApplication::setWindowIcon(FIcon.Data()->icon);
@@ -407,16 +389,12 @@ void TApplication::ProcessMessages() { QApplication::processEvents(); }
 
 std::string TApplication::Title() const {
   if (!FTitle.empty()) return FTitle;
-  char path[MAX_PATH + 1] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string name = path;
-  size_t slash = name.find_last_of("\\:");
-  if (slash != std::string::npos) name = name.substr(slash + 1);
+  std::string name = ExtractFileName(ExecutableFileName());
   name = name.substr(0, name.find('.'));
-  for (size_t i = 1; i < name.size(); ++i) {
-    if (name[i] >= 'A' && name[i] <= 'Z') name[i] = static_cast<char>(name[i] - 'A' + 'a');
-  }
-  return name;
+  QString title = AnsiToQString(name);
+  if (title.isEmpty()) return name;
+  // The first character as it stands, every later one in lower case (not only A-Z).
+  return QStringToAnsi(title.left(1) + title.mid(1).toLower());
 }
 
 HWND TApplication::Handle() const { return const_cast<TApplication*>(this); }

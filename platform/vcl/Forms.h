@@ -73,6 +73,8 @@ class TForm : public TWinControl {
   TBorderIcons BorderIcons() const { return FBorderIcons; }
   void SetBorderIcons(TBorderIcons icons);
   TPosition Position() const { return FPosition; }
+  // False: the layout is in pixels and is not rescaled for the screen.
+  bool Scaled() const { return FScaled; }
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool value) { FKeyPreview = value; }
   void SetVisible(bool visible) override;
@@ -123,6 +125,8 @@ class TForm : public TWinControl {
   friend bool TFormModal(const TForm* form);
   friend class TApplication;
   void ApplyWindowFlags();
+  // Moves the frame's top-left corner to a position on the screen.
+  void MoveFrame(int left, int top);
   void FrameMoved();
   void Shown();
   // Runs OnKeyDown; returns the key as the handler left it (0: handled).
@@ -135,6 +139,7 @@ class TForm : public TWinControl {
   TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
   TPosition FPosition = poDesigned;
   bool FKeyPreview = false;
+  bool FScaled = true;
   int FModalResult = mrNone;
   bool FDestroying = false;
   std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;

@@ -1,7 +1,5 @@
 #include "platform/vcl/Graphics.h"
 
-#include <map>
-
 std::uint32_t ColorToRgb(TColor color) {
   auto value = static_cast<std::uint32_t>(color);
   if ((value & 0xFF000000u) == 0x80000000u) {
@@ -14,18 +12,6 @@ std::uint32_t ColorToRgb(TColor color) {
   }
   // 0x00BBGGRR -> 0x00RRGGBB
   return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
-}
-
-std::optional<TColor> ColorFromIdent(const std::string& name) {
-  static const std::map<std::string, TColor> colors = {
-      {"clBlack", clBlack},     {"clMaroon", clMaroon}, {"clGreen", clGreen},
-      {"clNavy", clNavy},       {"clTeal", clTeal},     {"clGray", clGray},
-      {"clWhite", clWhite},     {"clBtnFace", clBtnFace}, {"clWindowText", clWindowText},
-      {"clWindow", clWindow},
-  };
-  auto it = colors.find(name);
-  if (it == colors.end()) return std::nullopt;
-  return it->second;
 }
 
 void TFont::Assign(const TFont& other) {

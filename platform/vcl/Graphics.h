@@ -20,8 +20,6 @@ constexpr TColor clWindow = static_cast<TColor>(0x80000005);
 
 // A colour as 0x00RRGGBB for drawing; system colours resolve to this platform's palette.
 std::uint32_t ColorToRgb(TColor color);
-// A colour identifier of a stored layout ("clBlack", "clBtnFace"), if it is one.
-std::optional<TColor> ColorFromIdent(const std::string& name);
 
 using TFontCharset = std::uint8_t;
 constexpr TFontCharset ANSI_CHARSET = 0;

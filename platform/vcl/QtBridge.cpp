@@ -1,5 +1,8 @@
 #include "platform/vcl/QtBridge.h"
 
+#include <QStringList>
+#include <utility>
+
 #include "platform/win32/codepage.h"
 
 QColor ToQColor(TColor color) { return QColor::fromRgb(ColorToRgb(color)); }
@@ -25,4 +28,16 @@ QString AnsiToQString(const std::string& ansi) {
 std::string QStringToAnsi(const QString& text) {
   return WideToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                         static_cast<size_t>(text.size())));
+}
+
+void InstallFontSubstitutions() {
+  // fontconfig maps the Japanese names to a font without Japanese glyphs, and knows no Webdings.
+  static const std::pair<const char*, QStringList> substitutions[] = {
+      {"ＭＳ ゴシック", {"IPAGothic", "IPAPGothic"}},
+      {"MS Gothic", {"IPAGothic", "IPAPGothic"}},
+      {"Webdings", {kSymbolFallbackFamily}},
+  };
+  for (const auto& [name, families] : substitutions) {
+    QFont::insertSubstitutions(QString::fromUtf8(name), families);
+  }
 }

@@ -18,3 +18,8 @@ QFont ToQFont(const TFont& font);
 // ANSI text of the program to Qt's text, and back.
 QString AnsiToQString(const std::string& ansi);
 std::string QStringToAnsi(const QString& text);
+
+// Font names that the desktop's fontconfig maps badly, each with the families that stand in.
+void InstallFontSubstitutions();
+// The family that draws symbols where a symbol font is missing.
+inline constexpr char kSymbolFallbackFamily[] = "DejaVu Sans";

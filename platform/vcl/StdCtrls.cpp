@@ -1,26 +1,70 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <QFontDatabase>
+#include <algorithm>
+#include <iterator>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
 
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/StoredIdents.h"
 
 namespace {
 
-// Media-transport symbols for the captions that draw as such in the Webdings font.
-QString WebdingsSymbol(const std::string& caption) {
-  if (caption == "7") return QStringLiteral("\u25C0\u25C0");  // far step back
-  if (caption == "3") return QStringLiteral("\u25C0");        // near step back
-  if (caption == "4") return QStringLiteral("\u25B6");        // near step forward
-  if (caption == "8") return QStringLiteral("\u25B6\u25B6");  // far step forward
-  return AnsiToQString(caption);
-}
+// What Webdings draws for the characters a caption may hold, as Unicode symbols: the media
+// transport set and the arrows. A second text stands in where the first has no glyph.
+struct WebdingsGlyph {
+  char16_t character;
+  const char16_t* symbol;
+  const char16_t* plain;
+};
+constexpr WebdingsGlyph kWebdings[] = {
+    {u'3', u"\u25C0", u"\u25C0"},        // step back
+    {u'4', u"\u25B6", u"\u25B6"},        // step forward
+    {u'5', u"\u25B2", u"\u25B2"},        // up
+    {u'6', u"\u25BC", u"\u25BC"},        // down
+    {u'7', u"\u23EE", u"\u25C0\u25C0"},  // to the start
+    {u'8', u"\u23ED", u"\u25B6\u25B6"},  // to the end
+    {u'9', u"\u23EA", u"\u25C0\u25C0"},  // rewind
+    {u':', u"\u23E9", u"\u25B6\u25B6"},  // fast forward
+    {u';', u"\u23F8", u"\u2016"},        // pause
+    {u'<', u"\u23F9", u"\u25A0"},        // stop
+    {u'=', u"\u23FA", u"\u25CF"},        // record
+};
 
 bool WebdingsMissing(const TFont& font) {
   return font.Name() == "Webdings" && !QFontDatabase::families().contains("Webdings");
+}
+
+// The caption as Webdings would show it, in symbols that `font` can draw.
+QString WebdingsText(const QString& caption, const QFont& font) {
+  QFontMetrics metrics(font);
+  auto drawable = [&](const QString& text) {
+    for (char32_t c : text.toUcs4()) {
+      if (!metrics.inFontUcs4(c)) return false;
+    }
+    return true;
+  };
+  QString result;
+  for (QChar c : caption) {
+    auto glyph = std::find_if(std::begin(kWebdings), std::end(kWebdings),
+                              [c](const WebdingsGlyph& g) { return g.character == c.unicode(); });
+    if (glyph == std::end(kWebdings)) {
+      result += c;
+      continue;
+    }
+    QString symbol = QString::fromUtf16(glyph->symbol);
+    result += drawable(symbol) ? symbol : QString::fromUtf16(glyph->plain);
+  }
+  return result;
+}
+
+QFont ButtonFont(const TFont& font) {
+  QFont result = ToQFont(font);
+  if (WebdingsMissing(font)) result.setFamily(kSymbolFallbackFamily);
+  return result;
 }
 
 }  // namespace
@@ -35,14 +79,13 @@ TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new QPushButton) {
 void TButton::ApplyCaption() {
   auto* button = static_cast<QPushButton*>(Widget());
   if (!button) return;
-  button->setText(WebdingsMissing(*Font()) ? WebdingsSymbol(Caption()) : AnsiToQString(Caption()));
+  QString caption = AnsiToQString(Caption());
+  button->setText(WebdingsMissing(*Font()) ? WebdingsText(caption, ButtonFont(*Font())) : caption);
 }
 
 void TButton::ApplyFont() {
   if (!Widget()) return;
-  QFont font = ToQFont(*Font());
-  if (WebdingsMissing(*Font())) font.setFamily("DejaVu Sans");
-  Widget()->setFont(font);
+  Widget()->setFont(ButtonFont(*Font()));
   ApplyCaption();
 }
 
@@ -107,15 +150,13 @@ void TLabel::AdjustSize() {
 }
 
 bool TLabel::SetStoredProperty(const std::string& name, const TStoredValue& value) {
-  if (auto flag = value.Bool()) {
-    if (name == "AutoSize") return SetAutoSize(*flag), true;
-    if (name == "Transparent") return SetTransparent(*flag), true;
-  }
-  if (name == "Layout" && value.kind == TStoredValue::Kind::Identifier) {
-    if (value.text == "tlTop") return SetLayout(tlTop), true;
-    if (value.text == "tlCenter") return SetLayout(tlCenter), true;
-    if (value.text == "tlBottom") return SetLayout(tlBottom), true;
-    return false;
-  }
-  return TControl::SetStoredProperty(name, value);
+  using namespace stored;
+  using C = TLabel;
+  static const TPropertyTable<C> properties = {
+      {"AutoSize", Property<C>(Boolean, [](C& c, bool v) { c.SetAutoSize(v); })},
+      {"Transparent", Property<C>(Boolean, [](C& c, bool v) { c.SetTransparent(v); })},
+      {"Layout",
+       Property<C>(Ident(idents::TextLayout), [](C& c, TTextLayout v) { c.SetLayout(v); })},
+  };
+  return properties.Set(*this, name, value) || TControl::SetStoredProperty(name, value);
 }

@@ -27,3 +27,15 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR filename, DWORD size) {
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(path->size());
 }
+
+std::string ExecutableFileName() {
+  std::string path(MAX_PATH + 1, '\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}

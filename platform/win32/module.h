@@ -1,5 +1,7 @@
 // The running executable's own path, as the system reports it for the process's module.
 #pragma once
+#include <string>
+
 #include "platform/win32/types.h"
 
 // Only the process's own module (hModule null) is known. Copies the Windows-view path in the ANSI
@@ -7,3 +9,7 @@
 // characters, terminated, and the call returns `size` with ERROR_INSUFFICIENT_BUFFER. Never
 // writes past `size` bytes.
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR filename, DWORD size);
+
+// The executable's whole path, however long: GetModuleFileNameA with a buffer that grows until
+// the path fits. Every reader of the executable's path uses this.
+std::string ExecutableFileName();

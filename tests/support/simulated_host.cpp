@@ -1,4 +1,4 @@
-#include "platform/host/simulated_host.h"
+#include "tests/support/simulated_host.h"
 
 #include <strings.h>
 
