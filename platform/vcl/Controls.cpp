@@ -22,6 +22,10 @@ class ControlEventFilter : public QObject {
         if (auto* container = dynamic_cast<TWinControl*>(control_)) container->Realign();
         control_->Resized();
         break;
+      case QEvent::Show:
+        // The window exists from here on: a pending auto-size takes effect.
+        if (auto* container = dynamic_cast<TWinControl*>(control_)) container->FitToChildren();
+        break;
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (control_->ClicksOnRelease() && mouse->button() == Qt::LeftButton &&
@@ -94,12 +98,14 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   ApplyGeometry();
   if (auto* container = dynamic_cast<TWinControl*>(this)) container->Realign();
   if (FParent && FAlign != alNone) FParent->Realign();
+  if (FParent) FParent->ChildChanged();
 }
 
+// Positions are relative to the parent's top-left corner; only aligned children keep out of
+// its borders (Realign).
 void TControl::ApplyGeometry() {
   if (!d->widget) return;
-  int inset = FParent ? FParent->ClientInset() : 0;
-  d->widget->setGeometry(FLeft + inset, FTop + inset, FWidth, FHeight);
+  d->widget->setGeometry(FLeft, FTop, FWidth, FHeight);
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -111,6 +117,7 @@ void TControl::SetVisible(bool visible) {
   FVisible = visible;
   if (d->widget && (FParent || !visible)) d->widget->setVisible(visible);
   if (FParent && FAlign != alNone) FParent->Realign();
+  if (FParent) FParent->ChildChanged();
 }
 
 void TControl::SetCaption(const std::string& caption) {
@@ -213,8 +220,8 @@ bool TControl::SetStoredProperty(const std::string& name, const TStoredValue& va
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget) : TControl(AOwner, widget) {}
 
 void TWinControl::Realign() {
-  int left = 0, top = 0;
-  int right = ClientWidth(), bottom = ClientHeight();
+  int left = ClientInset(), top = ClientInset();
+  int right = left + ClientWidth(), bottom = top + ClientHeight();
   auto place = [](TControl* c, int l, int t, int w, int h) {
     c->FLeft = l;
     c->FTop = t;
@@ -262,4 +269,49 @@ void TWinControl::ApplyTabOrder() {
 
 HWND TWinControl::Handle() const {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Widget()->winId()));
+}
+
+bool TWinControl::WindowExists() const { return Widget() && Widget()->isVisible(); }
+
+void TWinControl::SetAutoSize(bool value) {
+  FAutoSize = value;
+  FitToChildren();
+}
+
+void TWinControl::ChildChanged() {
+  if (!FFitting) FitToChildren();
+}
+
+void TWinControl::FitToChildren() {
+  if (!FAutoSize || FFitting || !WindowExists()) return;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  for (TControl* c : FControls) {
+    if (!c->FVisible) continue;
+    if (!any) {
+      left = c->FLeft, top = c->FTop, right = c->FLeft + c->FWidth, bottom = c->FTop + c->FHeight;
+      any = true;
+    } else {
+      left = std::min(left, c->FLeft);
+      top = std::min(top, c->FTop);
+      right = std::max(right, c->FLeft + c->FWidth);
+      bottom = std::max(bottom, c->FTop + c->FHeight);
+    }
+  }
+  if (!any) return;
+  FFitting = true;
+  const int border = BorderWidth();
+  const int dx = border - left, dy = border - top;
+  for (TControl* c : FControls) {
+    if (!c->FVisible || (dx == 0 && dy == 0)) continue;
+    c->FLeft += dx;
+    c->FTop += dy;
+    c->ApplyGeometry();
+  }
+  ApplyFitSize(right - left + 2 * border, bottom - top + 2 * border);
+  FFitting = false;
+}
+
+void TWinControl::ApplyFitSize(int width, int height) {
+  if (width != Width() || height != Height()) SetBounds(Left(), Top(), width, height);
 }

@@ -129,12 +129,31 @@ class TWinControl : public TControl {
   // The control's window handle (its native window id), created on first use.
   HWND Handle() const;
 
+  // Auto-size: the control takes the size of the bounding box of its visible children plus
+  // BorderWidth on every side, first shifting them together so that the box begins at
+  // BorderWidth from its top-left corner. Hidden children neither count nor move. The fit
+  // happens once the control's window exists, and again whenever a child changes while it does.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  virtual int BorderWidth() const { return 0; }
+
  protected:
   TWinControl(TComponent* AOwner, QWidget* widget);
-  // The client area's origin inside the widget (frames and borders), in pixels.
+  // The client area's origin inside the widget (borders), where aligned children go.
   virtual int ClientInset() const { return 0; }
+  // Whether the control's window exists, so that its auto-size can take effect.
+  virtual bool WindowExists() const;
+  // Fits the control to its children now, if auto-size is on and the window exists.
+  void FitToChildren();
+  // Takes the size of the fit; a form sets its client size.
+  virtual void ApplyFitSize(int width, int height);
 
  private:
   friend class TControl;
+  friend class ControlEventFilter;
+  // A child's bounds or visibility changed.
+  void ChildChanged();
   std::vector<TControl*> FControls;
+  bool FAutoSize = false;
+  bool FFitting = false;
 };

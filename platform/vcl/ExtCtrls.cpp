@@ -59,11 +59,8 @@ void TPanel::SetBevelInner(TBevelCut bevel) {
 
 void TPanel::SetBorderWidth(int width) {
   FBorderWidth = std::max(0, width);
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
-    c->SetBounds(c->Left(), c->Top(), c->Width(), c->Height());
-  }
   Realign();
+  FitToChildren();
 }
 
 void TPanel::ApplyCaption() { Widget()->update(); }
@@ -76,6 +73,7 @@ bool TPanel::SetStoredProperty(const std::string& name, const TStoredValue& valu
       {"BevelOuter", Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelOuter(v); })},
       {"BevelInner", Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelInner(v); })},
       {"BorderWidth", Property<C>(Integer, [](C& c, int v) { c.SetBorderWidth(v); })},
+      {"AutoSize", Property<C>(Boolean, [](C& c, bool v) { c.SetAutoSize(v); })},
   };
   return properties.Set(*this, name, value) || TWinControl::SetStoredProperty(name, value);
 }

@@ -14,7 +14,7 @@ class TPanel : public TWinControl {
   void SetBevelOuter(TBevelCut bevel);
   TBevelCut BevelInner() const { return FBevelInner; }
   void SetBevelInner(TBevelCut bevel);
-  int BorderWidth() const { return FBorderWidth; }
+  int BorderWidth() const override { return FBorderWidth; }
   void SetBorderWidth(int width);
   int ClientWidth() const override { return std::max(0, Width() - 2 * FBorderWidth); }
   int ClientHeight() const override { return std::max(0, Height() - 2 * FBorderWidth); }

@@ -1,6 +1,7 @@
 #include "platform/vcl/Forms.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/QtBridge.h"
+#include "platform/vcl/X11Window.h"
 #include "platform/vcl/StoredIdents.h"
 #include "platform/host/host.h"
 #include "platform/win32/filenames.h"
@@ -32,6 +34,20 @@ const std::any* TPublished::FindMethod(const std::string& name) const {
   auto it = methods_.find(name);
   return it == methods_.end() ? nullptr : &it->second;
 }
+
+struct TForm::Private {
+  std::unique_ptr<GestureTracker> gestures;
+  std::unique_ptr<QEventLoop> modalLoop;
+  QPainter* erasePainter = nullptr;  // during a paint event
+  bool shownOnce = false;
+};
+
+namespace {
+// The window manager's frame around a form's client area (both sides, title bar included): the
+// last one measured on a mapped form, which a form that is not mapped yet also gets.
+int g_frameWidth = 8;
+int g_frameHeight = 27;
+}  // namespace
 
 // Whether a modal show of the form is running.
 bool TFormModal(const TForm* form);
@@ -82,10 +98,17 @@ class FormWidget : public QWidget {
     return form_->KeyDown(VirtualKey(key), Shift(key)) == 0;
   }
   void paintEvent(QPaintEvent*) override {
+    // The background is erased by WM_ERASEBKGND (whose default handling fills it with the
+    // form's colour), then OnPaint draws on the canvas. Both are clipped to the form's own
+    // surface: Qt paints the children after.
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(form_->Color()));
-    painter.end();
-    if (form_->OnPaint) CallGuarded([this] { form_->OnPaint(form_); });
+    form_->d->erasePainter = &painter;
+    form_->Perform(WM_ERASEBKGND);
+    form_->d->erasePainter = nullptr;
+    if (!form_->OnPaint) return;
+    form_->FCanvas.BeginPaint(&painter);
+    CallGuarded([this] { form_->OnPaint(form_); });
+    form_->FCanvas.EndPaint();
   }
 
  public:
@@ -132,20 +155,13 @@ class FormWidget : public QWidget {
   TForm* form_;
 };
 
-struct TForm::Private {
-  std::unique_ptr<GestureTracker> gestures;
-  std::unique_ptr<QEventLoop> modalLoop;
-  bool shownOnce = false;
-  // Frame sizes until the window manager reports the real ones.
-  int frameWidth = 8;
-  int frameHeight = 27;
-};
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, new FormWidget(this)), d(std::make_unique<Private>()) {
   SetColor(clBtnFace);
   SetVisible(false);
   Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
+  Widget()->setAttribute(Qt::WA_OpaquePaintEvent);  // the erase message paints the background
   ApplyWindowFlags();
   if (QApplication::instance()) QApplication::instance()->installEventFilter(Widget());
   if (!Application->Icon()->Empty()) Widget()->setWindowIcon(Application->Icon()->Data()->icon);
@@ -187,12 +203,14 @@ void TForm::SetClientSize(int width, int height) {
   // A fixed frame holds the size as its constraint too; it moves with the size.
   if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(width, height);
   else Widget()->resize(width, height);
+  // A hidden window hears of its new size only when shown: the outer size is known now.
+  StoreBounds(Widget()->x(), Widget()->y(), width + g_frameWidth, height + g_frameHeight);
   Realign();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
   Widget()->move(left, top);
-  Widget()->resize(std::max(0, width - d->frameWidth), std::max(0, height - d->frameHeight));
+  Widget()->resize(std::max(0, width - g_frameWidth), std::max(0, height - g_frameHeight));
   FrameMoved();
   Resized();
 }
@@ -223,8 +241,20 @@ void TForm::ApplyWindowFlags() {
 }
 
 void TForm::SetVisible(bool visible) {
+  // The application's taskbar presence comes back whenever a dialog is shown or hidden while
+  // the main form is visible; a dialog that wants it hidden hides it again as it shows.
+  TForm* main = Application->MainForm();
+  if (main && main != this && visible != Widget()->isVisible() && main->Visible()) {
+    Application->ShowTaskbarPresence(true);
+  }
   TControl::SetVisible(visible);
   Widget()->setVisible(visible);
+}
+
+bool TForm::WindowExists() const { return true; }
+
+void TForm::ApplyFitSize(int width, int height) {
+  if (width != ClientWidth() || height != ClientHeight()) SetClientSize(width, height);
 }
 
 void TForm::ApplyCaption() { Widget()->setWindowTitle(AnsiToQString(Caption())); }
@@ -234,11 +264,11 @@ void TForm::ApplyColor() { Widget()->update(); }
 void TForm::Resized() {
   const QRect frame = Widget()->frameGeometry();
   if (Widget()->isVisible() && frame.width() > Widget()->width()) {
-    d->frameWidth = frame.width() - Widget()->width();
-    d->frameHeight = frame.height() - Widget()->height();
+    g_frameWidth = frame.width() - Widget()->width();
+    g_frameHeight = frame.height() - Widget()->height();
   }
-  StoreBounds(Widget()->x(), Widget()->y(), Widget()->width() + d->frameWidth,
-                              Widget()->height() + d->frameHeight);
+  StoreBounds(Widget()->x(), Widget()->y(), Widget()->width() + g_frameWidth,
+              Widget()->height() + g_frameHeight);
   if (d->gestures) d->gestures->WindowChanged();
   if (OnResize) CallGuarded([this] { OnResize(this); });
 }
@@ -305,6 +335,10 @@ LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm::DefaultHandler(TMessage& message) {
+  if (message.Msg == WM_ERASEBKGND && d->erasePainter) {
+    d->erasePainter->fillRect(Widget()->rect(), ToQColor(Color()));
+    message.Result = 1;
+  }
   if (OnDefaultHandler) OnDefaultHandler(message);
 }
 
@@ -366,6 +400,16 @@ void TApplication::Initialize() {
   CoInitialize(nullptr);
   if (FIcon.Empty()) FIcon.LoadMainIcon();
   if (!FIcon.Empty()) QApplication::setWindowIcon(FIcon.Data()->icon);
+}
+
+void TApplication::ShowTaskbarPresence(bool shown) {
+  if (FTaskbarShown == shown) return;
+  FTaskbarShown = shown;
+  // X11 has no hidden application window: the main form's window carries the taskbar entry.
+  auto* x11App = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (FMainForm && x11App && x11App->display()) {
+    x11::SetSkipTaskbar(x11App->display(), FMainForm->Widget()->winId(), !shown);
+  }
 }
 
 void TApplication::SetMainForm(TForm* form) {

@@ -93,6 +93,9 @@ class TForm : public TWinControl {
   // Tests watch the default handling of messages through this.
   std::function<void(const TMessage&)> OnDefaultHandler;
 
+  // The form's own surface, to draw on in OnPaint.
+  TCanvas* Canvas() { return &FCanvas; }
+
   bool SetStoredProperty(const std::string& name, const TStoredValue& value) override;
   // Runs OnDestroy while the form is still whole; a form class calls it from its destructor.
   void BeforeDestruction() override;
@@ -119,6 +122,10 @@ class TForm : public TWinControl {
   void ApplyCaption() override;
   void ApplyColor() override;
   void Resized() override;
+  // A form's window exists from its creation: its auto-size takes effect at once.
+  bool WindowExists() const override;
+  // The fit sets the client size; the top-left corner stays.
+  void ApplyFitSize(int width, int height) override;
 
  private:
   friend class FormWidget;
@@ -142,6 +149,7 @@ class TForm : public TWinControl {
   bool FScaled = true;
   int FModalResult = mrNone;
   bool FDestroying = false;
+  TCanvas FCanvas;
   std::map<UINT, std::function<void(TMessage&)>> FMessageHandlers;
 };
 
@@ -171,6 +179,9 @@ class TApplication : public TComponent {
   TIcon* Icon() { return &FIcon; }
   TForm* MainForm() const { return FMainForm; }
   HWND Handle() const;
+  // The application's own taskbar entry; the main form's window carries it on X11.
+  bool TaskbarPresence() const { return FTaskbarShown; }
+  void ShowTaskbarPresence(bool shown);
 
  private:
   void SetMainForm(TForm* form);
@@ -179,6 +190,7 @@ class TApplication : public TComponent {
   std::string FTitle;
   TIcon FIcon;
   TForm* FMainForm = nullptr;
+  bool FTaskbarShown = true;
 };
 
 extern TApplication* Application;

@@ -22,3 +22,25 @@ void TFont::Assign(const TFont& other) {
   FColor = other.FColor;
   Changed();
 }
+
+// Drawing needs Qt; the rest of this file does not.
+#include <QPainter>
+
+namespace {
+QColor Rgb(TColor color) { return QColor::fromRgb(ColorToRgb(color)); }
+}  // namespace
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (!FPainter || x2 <= x1 || y2 <= y1) return;
+  FPainter->save();
+  FPainter->setPen(QPen(Rgb(FPen.Color()), FPen.Width()));
+  FPainter->setBrush(Rgb(FBrush.Color()));
+  // A one-pixel pen covers width + 1 pixels in Qt: the outline ends at x2 - 1, y2 - 1.
+  FPainter->drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+  FPainter->restore();
+}
+
+void TCanvas::FillRect(int x1, int y1, int x2, int y2) {
+  if (!FPainter || x2 <= x1 || y2 <= y1) return;
+  FPainter->fillRect(x1, y1, x2 - x1, y2 - y1, Rgb(FBrush.Color()));
+}

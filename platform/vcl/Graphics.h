@@ -59,6 +59,50 @@ class TFont {
   TColor FColor = clWindowText;
 };
 
+class QPainter;
+
+class TBrush {
+ public:
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color) { FColor = color; }
+
+ private:
+  TColor FColor = clWhite;
+};
+
+class TPen {
+ public:
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color) { FColor = color; }
+  int Width() const { return FWidth; }
+  void SetWidth(int width) { FWidth = width; }
+
+ private:
+  TColor FColor = clBlack;
+  int FWidth = 1;
+};
+
+// A surface to draw on with a brush and a pen. It draws only while its control paints itself
+// (the control's OnPaint), clipped to the control's own surface; at other times it draws nothing.
+class TCanvas {
+ public:
+  TBrush* Brush() { return &FBrush; }
+  TPen* Pen() { return &FPen; }
+  // Outlines with the pen and fills with the brush; right and bottom are exclusive.
+  void Rectangle(int x1, int y1, int x2, int y2);
+  // Fills with the brush, no outline; right and bottom exclusive.
+  void FillRect(int x1, int y1, int x2, int y2);
+
+  // The painter of the paint event in progress, or none; set by the control that paints.
+  void BeginPaint(QPainter* painter) { FPainter = painter; }
+  void EndPaint() { FPainter = nullptr; }
+
+ private:
+  TBrush FBrush;
+  TPen FPen;
+  QPainter* FPainter = nullptr;
+};
+
 using TCursor = int;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crHandPoint = -21;

@@ -110,6 +110,7 @@ class LabelWidget : public QWidget {
 
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, new LabelWidget(this)) {
   Widget()->setAttribute(Qt::WA_TranslucentBackground, false);
+  SetParentColor(true);  // a filled label takes its parent's colour unless it has its own
   SetBounds(0, 0, 65, 17);
 }
 

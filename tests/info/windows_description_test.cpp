@@ -6,7 +6,7 @@
 #include <string>
 
 #include "info/Info.h"
-#include "platform/host/simulated_host.h"
+#include "tests/support/simulated_host.h"
 #include "platform/win32/registry.h"
 
 namespace {

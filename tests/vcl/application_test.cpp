@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "../support/gui_test_support.h"
-#include "platform/host/simulated_host.h"
+#include "tests/support/simulated_host.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win32/errors.h"
+#include "tests/support/scoped_code_page.h"
 
 TEST(Application, DefaultTitleComesFromTheExecutableName) {
   struct Case {
@@ -23,6 +25,24 @@ TEST(Application, DefaultTitleComesFromTheExecutableName) {
     host.executablePath = c.path;
     kbx::host::ScopedHost scope(host);
     EXPECT_EQ(Application->Title(), c.title) << c.path;
+  }
+}
+
+// The title's file name follows the double-byte rules, and every later character is lowered.
+TEST(Application, DefaultTitleHandlesDoubleByteAndNonAsciiNames) {
+  struct Case {
+    UINT codePage;
+    const char* path;   // UTF-8, as Linux has it
+    const char* title;  // UTF-8
+  };
+  for (Case c : {Case{65001, "/opt/x/KÄSE.exe", "Käse"}, Case{65001, "/opt/x/ÉCLAIR", "Éclair"},
+                 Case{932, "/opt/x/表.exe", "表"}, Case{932, "/opt/x/ソフト.exe", "ソフト"},
+                 Case{932, "/opt/表/AB.exe", "Ab"}}) {
+    ScopedCodePage codePage(c.codePage);
+    kbx::host::SimulatedHost host;
+    host.executablePath = c.path;
+    kbx::host::ScopedHost scope(host);
+    EXPECT_EQ(AnsiToUtf8(Application->Title()), c.title) << c.path << " in " << c.codePage;
   }
 }
 
@@ -67,4 +87,21 @@ TEST(OpenDialog, ReturnsTheChosenFileInTheWindowsView) {
   AnswerOpenDialog("");
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(dialog.FileName(), expected);  // a cancel keeps the last choice
+}
+
+// A name with a backslash has no Windows form: the choice is reported, not taken for a cancel.
+TEST(OpenDialog, ReportsAChosenFileTheWindowsViewCannotHold) {
+  TempDir dir;
+  std::string file = dir.File("back\\slash.mp4");
+  std::ofstream(file) << "x";
+  TOpenDialog dialog(nullptr);
+  AnswerOpenDialog(file);
+  try {
+    dialog.Execute();
+    FAIL() << "the choice was taken for a cancel";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("back\\slash.mp4"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find(SysErrorMessage(ERROR_PATH_NOT_FOUND)), std::string::npos);
+  }
+  EXPECT_EQ(dialog.FileName(), "");
 }

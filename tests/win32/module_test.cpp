@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/host/simulated_host.h"
+#include "tests/support/simulated_host.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/module.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/host/simulated_host.h"
+#include "tests/support/simulated_host.h"
 #include "platform/win32/errors.h"
 
 namespace {

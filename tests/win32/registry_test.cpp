@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/simulated_host.h"
+#include "tests/support/simulated_host.h"
 #include "platform/win32/errors.h"
 
 namespace {

@@ -1,0 +1,13 @@
+// Window-manager hints sent over X11 (EWMH). Xlib stays in its own file: its macros clash with
+// Qt's headers. `display` is an Xlib Display*.
+#pragma once
+
+namespace x11 {
+
+// Adds or removes _NET_WM_STATE_SKIP_TASKBAR: on a mapped window by asking the window manager,
+// on an unmapped one by setting the property it reads when the window is mapped.
+void SetSkipTaskbar(void* display, unsigned long window, bool skip);
+// Whether the window's _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
+bool SkipsTaskbar(void* display, unsigned long window);
+
+}  // namespace x11
