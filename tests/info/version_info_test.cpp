@@ -9,14 +9,12 @@
 #include "../support/scoped_code_page.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
+#include "tests/win32/version_fixtures/fixture_paths.h"
 
 namespace {
 
 const std::string kFixtureDir = KBX_VERSION_FIXTURE_DIR;
 
-std::string Windows(const std::string& linuxPath) {
-  return LinuxToWindowsPath(linuxPath).value();
-}
 std::string Program() {
   return Windows(KBX_PROGRAM_FILE);
 }
@@ -58,7 +56,7 @@ TEST(GetVersionInfoValue, DescriptionComesInTheScopedCodePage) {
       "WindowsMediaPlayer"
       "\x83\x52\x83\x93\x83\x7C\x81\x5B\x83\x6C\x83\x93\x83\x67\x82\xCC\x83\x65\x83\x58\x83\x67");
   // Full-width blanks are double-byte characters above 32: trimming keeps them.
-  EXPECT_EQ(GetVersionInfoValue("ProductName", Windows(kFixtureDir + "/padded_values.dll")),
+  EXPECT_EQ(GetVersionInfoValue("ProductName", Fixture("padded_values.dll")),
             "\x81\x40\x81\x75\x83\x65\x83\x58\x83\x67\x81\x76\x81\x40");
 }
 
@@ -97,7 +95,7 @@ TEST(GetVersionInfoValue, FixturesReadTheSameInEveryContainer) {
   };
   for (const Case& c : cases) {
     for (const char* container : {".elf", ".elf32", ".dll"}) {
-      const std::string path = Windows(kFixtureDir + "/" + c.fixture + container);
+      const std::string path = Fixture(c.fixture + container);
       EXPECT_EQ(GetVersionInfoValue(c.key, path), c.value)
           << c.fixture << container << " " << c.key;
     }
@@ -106,7 +104,7 @@ TEST(GetVersionInfoValue, FixturesReadTheSameInEveryContainer) {
 
 TEST(GetVersionInfoValue, FilesWithoutVersionDataGiveEmptyTextForEveryKey) {
   const std::string paths[] = {
-      Windows(kFixtureDir + "/absent.exe"),
+      Fixture("absent.exe"),
       Windows(std::string(KBX_VERSION_FIXTURE_SOURCE_DIR) + "/padded_values.rc"),
       Windows(kFixtureDir),
       "C:\\Program Files\\Kestrelbox\\Kestrelbox.exe",

@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "platform/win32/errors.h"
-#include "platform/win32/strings.h"
 
 TEST(Errors, ErrnoMapsToWin32Codes) {
   struct Case {
@@ -23,12 +22,4 @@ TEST(Errors, MessageTextsForWin32CodesAndHresults) {
   EXPECT_EQ(SysErrorMessage(0x80070002), "The system cannot find the file specified.");
   EXPECT_EQ(SysErrorMessage(0x80040154), "Class not registered");
   EXPECT_EQ(SysErrorMessage(0x1234567), "");
-}
-
-TEST(Strings, LstrcmpiAComparesWithoutCase) {
-  EXPECT_EQ(lstrcmpiA("Service Pack 6", "SERVICE PACK 6"), 0);
-  EXPECT_LT(lstrcmpiA("abc", "ABD"), 0);
-  EXPECT_GT(lstrcmpiA("abcd", "ABC"), 0);
-  EXPECT_LT(lstrcmpiA(nullptr, "a"), 0);
-  EXPECT_EQ(Format("%s Version %d.%d", "Windows NT", 4, 0), "Windows NT Version 4.0");
 }

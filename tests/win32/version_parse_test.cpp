@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/win32/version_fixtures/fixture_paths.h"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -116,9 +118,9 @@ TEST(VersionParse, FindsValuesInTheProgramsResource) {
 
 TEST(VersionParse, PrefersNameOneAmongSeveralVersions) {
   std::vector<std::uint8_t> block =
-      VersionData(std::string(KBX_VERSION_FIXTURE_DIR) + "/two_versions.res");
+      VersionData(VersionFixturePath("two_versions.res"));
   EXPECT_EQ(Text(block, kFileVersion), u"1.0.0.0");
-  block = VersionData(std::string(KBX_VERSION_FIXTURE_DIR) + "/named_version.res");
+  block = VersionData(VersionFixturePath("named_version.res"));
   EXPECT_EQ(Text(block, u"\\StringFileInfo\\041104B0\\FileVersion"), u"3.1.4.1");
 }
 

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/win32/version_fixtures/fixture_paths.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,12 +32,6 @@ const std::string kFixtureDir = KBX_VERSION_FIXTURE_DIR;
 const std::string kProgram = KBX_PROGRAM_FILE;
 const std::vector<std::string> kContainers = {".elf", ".elf32", ".dll"};
 
-std::string Windows(const std::string& linuxPath) {
-  return LinuxToWindowsPath(linuxPath).value();
-}
-std::string Fixture(const std::string& name) {
-  return Windows(kFixtureDir + "/" + name);
-}
 
 
 // A file's version data read the way callers do: size, then the data.
@@ -240,9 +236,9 @@ TEST(VersionLibraryFailures, TruncatedFilesFailOrReadTheWhole) {
   };
   const std::string fileVersion = "\\StringFileInfo\\040904B0\\FileVersion";
   const Source sources[] = {
-      {kFixtureDir + "/padded_values.dll", fileVersion, "1.0.0.0\0"s},
-      {kFixtureDir + "/padded_values.elf", fileVersion, "1.0.0.0\0"s},
-      {kFixtureDir + "/padded_values.elf32", fileVersion, "1.0.0.0\0"s},
+      {VersionFixturePath("padded_values.dll"), fileVersion, "1.0.0.0\0"s},
+      {VersionFixturePath("padded_values.elf"), fileVersion, "1.0.0.0\0"s},
+      {VersionFixturePath("padded_values.elf32"), fileVersion, "1.0.0.0\0"s},
       {kProgram, "\\StringFileInfo\\040904E4\\FileVersion", "0.7.11.29\0"s},
   };
   for (const Source& source : sources) {
@@ -294,7 +290,7 @@ TEST(VersionLibraryPefile, ReadsWhatWeRead) {
   };
   for (const std::string& fixture : fixtures) {
     SCOPED_TRACE(fixture);
-    const std::string dll = kFixtureDir + "/" + fixture + ".dll";
+    const std::string dll = VersionFixturePath(fixture + ".dll");
     const std::string command = std::string(KBX_SYSTEM_PYTHON) + " '" +
                                 KBX_VERSION_FIXTURE_SOURCE_DIR + "/pefile_dump.py' '" + dll + "'";
     FILE* pipe = ::popen(command.c_str(), "r");

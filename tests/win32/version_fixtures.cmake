@@ -1,21 +1,21 @@
 # Version-resource fixtures and the independent checks of our version resource.
 # Included by tests/CMakeLists.txt after kbx_unit_tests is defined.
 #
-# Every resource script in info/fixtures is compiled by windres and wrapped as the version
+# Every resource script in win32/version_fixtures is compiled by windres and wrapped as the version
 # library meets resources: <name>.elf / <name>.elf32, ELF objects whose ".rsrc" section is the
 # .res file, and <name>.dll, a resource-only PE linked by the mingw ld. The program's own .res is
 # also linked as program.dll. The unit tests find them under KBX_VERSION_FIXTURE_DIR, and the
-# program itself at KBX_PROGRAM_FILE. What each script holds: info/fixtures/README.md.
+# program itself at KBX_PROGRAM_FILE. What each script holds: win32/version_fixtures/README.md.
 
 if(NOT TARGET Kestrelbox)
-  message(FATAL_ERROR "info/fixtures.cmake needs the Kestrelbox target (app/CMakeLists.txt)")
+  message(FATAL_ERROR "win32/version_fixtures.cmake needs the Kestrelbox target (app/CMakeLists.txt)")
 endif()
 
 find_program(KBX_WINDRES i686-w64-mingw32-windres REQUIRED)
 find_program(KBX_MINGW_LD i686-w64-mingw32-ld REQUIRED)
 find_program(KBX_OBJCOPY objcopy REQUIRED)
 
-set(kbx_fixture_sources ${CMAKE_CURRENT_SOURCE_DIR}/info/fixtures)
+set(kbx_fixture_sources ${CMAKE_CURRENT_SOURCE_DIR}/win32/version_fixtures)
 set(kbx_fixture_dir ${CMAKE_CURRENT_BINARY_DIR}/version_fixtures)
 file(MAKE_DIRECTORY ${kbx_fixture_dir})
 
