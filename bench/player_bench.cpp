@@ -38,14 +38,14 @@ ComPtr<IWMPCore> CreateControl(QWidget* container) {
 }
 
 void Destroy(ComPtr<IWMPCore>& core) {
-  core.As<IHostedControl>()->AttachWindow(nullptr);
+  core.As<IHostedControl>()->Shutdown();
   core.Reset();
 }
 
 bool Playing(IWMPCore* core, double atLeast) {
-  LONG state = 0;
+  WMPOpenState state = wmposUndefined;
   core->get_openState(&state);
-  if (state != 13) return false;
+  if (state != wmposMediaOpen) return false;
   ComPtr<IWMPControls> controls;
   core->get_controls(controls.Receive());
   double position = 0;

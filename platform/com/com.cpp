@@ -7,24 +7,9 @@
 #include <map>
 #include <mutex>
 
+#include "platform/com/object.h"
+
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool ParseHex(std::string_view text, size_t offset, size_t digits, std::uint64_t& value) {
-  value = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    int d = HexDigit(text[offset + i]);
-    if (d < 0) return false;
-    value = value * 16 + static_cast<std::uint64_t>(d);
-  }
-  return true;
-}
 
 // BSTR layout: a 32-bit byte count just before the characters, then a terminating NUL.
 std::uint32_t* BstrHeader(BSTR text) { return reinterpret_cast<std::uint32_t*>(text) - 1; }
@@ -32,27 +17,11 @@ std::uint32_t* BstrHeader(BSTR text) { return reinterpret_cast<std::uint32_t*>(t
 thread_local int t_coInitCount = 0;
 thread_local IErrorInfo* t_errorInfo = nullptr;
 
-class ErrorInfo final : public IErrorInfo {
+class ErrorInfo final : public ComObject<IErrorInfo> {
  public:
-  ErrorInfo(std::u16string_view source, std::u16string_view description, REFIID iid)
-      : source_(source), description_(description), iid_(iid) {}
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IErrorInfo) {
-      *object = static_cast<IErrorInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT GetGUID(GUID* guid) override { return guid ? (*guid = iid_, S_OK) : E_POINTER; }
+  ErrorInfo(std::u16string_view source, std::u16string_view description, REFIID guid)
+      : source_(source), description_(description), guid_(guid) {}
+  HRESULT GetGUID(GUID* guid) override { return guid ? (*guid = guid_, S_OK) : E_POINTER; }
   HRESULT GetSource(BSTR* text) override { return Copy(source_, text); }
   HRESULT GetDescription(BSTR* text) override { return Copy(description_, text); }
   HRESULT GetHelpFile(BSTR* text) override { return Copy(u"", text); }
@@ -66,10 +35,9 @@ class ErrorInfo final : public IErrorInfo {
     *out = text.empty() ? nullptr : SysAllocStringLen(text.data(), UINT(text.size()));
     return S_OK;
   }
-  std::atomic<ULONG> refs_{1};
   std::u16string source_;
   std::u16string description_;
-  IID iid_;
+  IID guid_;
 };
 
 std::mutex g_registryMutex;
@@ -79,29 +47,6 @@ std::map<std::string, ClassFactoryFunction>& ClassRegistry() {
 }
 
 }  // namespace
-
-bool ParseGuid(std::string_view text, GUID& guid) {
-  // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
-  if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' ||
-      text[14] != '-' || text[19] != '-' || text[24] != '-') {
-    return false;
-  }
-  std::uint64_t v = 0;
-  GUID g;
-  if (!ParseHex(text, 1, 8, v)) return false;
-  g.Data1 = static_cast<std::uint32_t>(v);
-  if (!ParseHex(text, 10, 4, v)) return false;
-  g.Data2 = static_cast<std::uint16_t>(v);
-  if (!ParseHex(text, 15, 4, v)) return false;
-  g.Data3 = static_cast<std::uint16_t>(v);
-  static constexpr size_t kByteOffsets[8] = {20, 22, 25, 27, 29, 31, 33, 35};
-  for (size_t i = 0; i < 8; ++i) {
-    if (!ParseHex(text, kByteOffsets[i], 2, v)) return false;
-    g.Data4[i] = static_cast<std::uint8_t>(v);
-  }
-  guid = g;
-  return true;
-}
 
 std::string GuidToString(const GUID& g) {
   char text[39];
@@ -193,9 +138,22 @@ HRESULT GetErrorInfo(DWORD, IErrorInfo** info) {
 }
 
 void SetErrorInfoText(std::u16string_view source, std::u16string_view description, REFIID iid) {
-  auto* info = new ErrorInfo(source, description, iid);
-  SetErrorInfo(0, info);
-  info->Release();
+  auto info = ComPtr<IErrorInfo>::Attach(new ErrorInfo(source, description, iid));
+  SetErrorInfo(0, info.Get());
+}
+
+HRESULT DispatchException(HRESULT code, EXCEPINFO* excepInfo) {
+  if (!excepInfo) return DISP_E_EXCEPTION;
+  *excepInfo = EXCEPINFO{};
+  excepInfo->scode = code;
+  ComPtr<IErrorInfo> info;
+  if (GetErrorInfo(0, info.Receive()) == S_OK && info) {
+    info->GetSource(&excepInfo->bstrSource);
+    info->GetDescription(&excepInfo->bstrDescription);
+    info->GetHelpFile(&excepInfo->bstrHelpFile);
+    info->GetHelpContext(&excepInfo->dwHelpContext);
+  }
+  return DISP_E_EXCEPTION;
 }
 
 HRESULT CoInitialize(void*) { return t_coInitCount++ == 0 ? S_OK : S_FALSE; }
@@ -212,28 +170,27 @@ void CoRegisterClassCreator(REFCLSID clsid, ClassFactoryFunction create) {
   else ClassRegistry().erase(GuidToString(clsid));
 }
 
-ClassFactoryFunction CoClassCreator(REFCLSID clsid) {
-  std::lock_guard lock(g_registryMutex);
-  auto it = ClassRegistry().find(GuidToString(clsid));
-  return it == ClassRegistry().end() ? nullptr : it->second;
-}
-
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** object) {
+  // What an earlier failure left on the thread must not describe this call's failure.
+  SetErrorInfo(0, nullptr);
   if (!object) return E_POINTER;
   *object = nullptr;
   if (t_coInitCount == 0) return CO_E_NOTINITIALIZED;
   if (outer) return CLASS_E_NOAGGREGATION;
   if ((context & (CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER)) == 0) return E_INVALIDARG;
-  ClassFactoryFunction create = CoClassCreator(clsid);
+  ClassFactoryFunction create = nullptr;
+  {
+    std::lock_guard lock(g_registryMutex);
+    auto it = ClassRegistry().find(GuidToString(clsid));
+    if (it != ClassRegistry().end()) create = it->second;
+  }
   if (!create) return REGDB_E_CLASSNOTREG;
   return create(riid, object);
 }
 
 void* CoTaskMemAlloc(SIZE_T size) { return std::malloc(size ? size : 1); }
 void CoTaskMemFree(void* memory) { std::free(memory); }
-
-#include "platform/com/object.h"
 
 namespace kbx::com::detail {
 std::atomic<long> g_liveObjects{0};

@@ -6,6 +6,8 @@
 // Threading: the program uses one thread, a single-threaded apartment; CoInitialize counts per
 // thread. Errors: methods return an HRESULT; a failing object may also set the thread's error
 // info, which OleCheck (olecheck.h) turns into the exception's description.
+// Interfaces: each declares its IID in the type (`static constexpr IID iid`); objects implement
+// them on the bases of object.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,7 +17,6 @@
 
 using HRESULT = std::int32_t;
 using DISPID = std::int32_t;
-using LCID = DWORD;
 using VARTYPE = std::uint16_t;
 using VARIANT_BOOL = std::int16_t;
 using OLECHAR = char16_t;
@@ -72,43 +73,59 @@ using CLSID = GUID;
 using REFIID = const IID&;
 using REFCLSID = const CLSID&;
 
-// Parses "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (braces required, hex in any case).
-bool ParseGuid(std::string_view text, GUID& guid);
-// A GUID constant from its registry form, read at compile time (a malformed one does not compile).
-consteval GUID GuidLiteral(std::string_view text) {
+namespace kbx::com::detail {
+constexpr int HexDigit(char c) {
+  return c >= '0' && c <= '9'   ? c - '0'
+         : c >= 'a' && c <= 'f' ? c - 'a' + 10
+         : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                : -1;
+}
+}  // namespace kbx::com::detail
+
+// Parses the registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}": braces and dashes where
+// they belong, hex digits in any case. Leaves `guid` alone and returns false on anything else.
+constexpr bool ParseGuid(std::string_view text, GUID& guid) {
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  for (size_t dash : {9u, 14u, 19u, 24u}) {
+    if (text[dash] != '-') return false;
+  }
+  bool ok = true;
   auto hex = [&](size_t at, size_t digits) {
-    std::uint64_t value = 0;
+    std::uint32_t value = 0;
     for (size_t i = at; i < at + digits; ++i) {
-      char c = text.at(i);
-      int d = c >= '0' && c <= '9'   ? c - '0'
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                     : throw "not a hex digit";
-      value = value * 16 + static_cast<std::uint64_t>(d);
+      int d = kbx::com::detail::HexDigit(text[i]);
+      ok = ok && d >= 0;
+      value = value * 16 + static_cast<std::uint32_t>(d < 0 ? 0 : d);
     }
     return value;
   };
-  if (text.size() != 38 || text[0] != '{' || text[37] != '}') throw "not a GUID";
   GUID g;
-  g.Data1 = static_cast<std::uint32_t>(hex(1, 8));
+  g.Data1 = hex(1, 8);
   g.Data2 = static_cast<std::uint16_t>(hex(10, 4));
   g.Data3 = static_cast<std::uint16_t>(hex(15, 4));
   constexpr size_t offsets[8] = {20, 22, 25, 27, 29, 31, 33, 35};
   for (size_t i = 0; i < 8; ++i) g.Data4[i] = static_cast<std::uint8_t>(hex(offsets[i], 2));
-  return g;
+  if (!ok) return false;
+  guid = g;
+  return true;
+}
+// A GUID constant from its registry form, read by ParseGuid at compile time: a malformed one
+// does not compile.
+consteval GUID GuidLiteral(std::string_view text) {
+  GUID guid;
+  if (!ParseGuid(text, guid)) throw "not a GUID in registry form";
+  return guid;
 }
 // The registry form with upper-case hex digits, braces included.
 std::string GuidToString(const GUID& guid);
 
+// Every interface declares its IID as `static constexpr IID iid`; ComPtr and the object bases of
+// object.h read it from the type. The IID_ names are the platform's spelling of the same values.
 inline constexpr IID IID_NULL{};
-inline constexpr IID IID_IUnknown = GuidLiteral("{00000000-0000-0000-C000-000000000046}");
-inline constexpr IID IID_IDispatch = GuidLiteral("{00020400-0000-0000-C000-000000000046}");
-inline constexpr IID IID_IErrorInfo = GuidLiteral("{1CF2B120-547D-101B-8E65-08002B2BD119}");
-inline constexpr IID IID_IConnectionPointContainer =
-    GuidLiteral("{B196B284-BAB4-101A-B69C-00AA00341D07}");
-inline constexpr IID IID_IConnectionPoint = GuidLiteral("{B196B286-BAB4-101A-B69C-00AA00341D07}");
 
 struct IUnknown {
+  static constexpr IID iid = GuidLiteral("{00000000-0000-0000-C000-000000000046}");
+
   virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
   virtual ULONG AddRef() = 0;
   virtual ULONG Release() = 0;
@@ -116,6 +133,8 @@ struct IUnknown {
  protected:
   ~IUnknown() = default;
 };
+
+inline constexpr IID IID_IUnknown = IUnknown::iid;
 
 // --- BSTR: length-prefixed UTF-16; the null BSTR is the empty text. ---
 BSTR SysAllocString(const OLECHAR* text);
@@ -178,6 +197,8 @@ struct EXCEPINFO {
 
 struct ITypeInfo;
 struct IDispatch : IUnknown {
+  static constexpr IID iid = GuidLiteral("{00020400-0000-0000-C000-000000000046}");
+
   virtual HRESULT GetTypeInfoCount(UINT* count) = 0;
   virtual HRESULT GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) = 0;
   virtual HRESULT GetIDsOfNames(REFIID riid, OLECHAR** names, UINT count, LCID lcid,
@@ -189,8 +210,12 @@ struct IDispatch : IUnknown {
   ~IDispatch() = default;
 };
 
+inline constexpr IID IID_IDispatch = IDispatch::iid;
+
 // --- Thread error info ---
 struct IErrorInfo : IUnknown {
+  static constexpr IID iid = GuidLiteral("{1CF2B120-547D-101B-8E65-08002B2BD119}");
+
   virtual HRESULT GetGUID(GUID* guid) = 0;
   virtual HRESULT GetSource(BSTR* source) = 0;
   virtual HRESULT GetDescription(BSTR* description) = 0;
@@ -200,6 +225,8 @@ struct IErrorInfo : IUnknown {
  protected:
   ~IErrorInfo() = default;
 };
+inline constexpr IID IID_IErrorInfo = IErrorInfo::iid;
+
 // Sets (or, with null, clears) the calling thread's error info; the thread holds a reference.
 HRESULT SetErrorInfo(DWORD reserved, IErrorInfo* info);
 // Hands the thread's error info to the caller and clears it; S_FALSE when there is none.
@@ -210,7 +237,9 @@ void SetErrorInfoText(std::u16string_view source, std::u16string_view descriptio
 
 // --- Connection points: how a control reaches its event sinks. ---
 struct IConnectionPoint : IUnknown {
-  virtual HRESULT GetConnectionInterface(IID* iid) = 0;
+  static constexpr IID iid = GuidLiteral("{B196B286-BAB4-101A-B69C-00AA00341D07}");
+
+  virtual HRESULT GetConnectionInterface(IID* interfaceId) = 0;
   virtual HRESULT Advise(IUnknown* sink, DWORD* cookie) = 0;
   virtual HRESULT Unadvise(DWORD cookie) = 0;
 
@@ -218,11 +247,16 @@ struct IConnectionPoint : IUnknown {
   ~IConnectionPoint() = default;
 };
 struct IConnectionPointContainer : IUnknown {
+  static constexpr IID iid = GuidLiteral("{B196B284-BAB4-101A-B69C-00AA00341D07}");
+
   virtual HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) = 0;
 
  protected:
   ~IConnectionPointContainer() = default;
 };
+
+inline constexpr IID IID_IConnectionPoint = IConnectionPoint::iid;
+inline constexpr IID IID_IConnectionPointContainer = IConnectionPointContainer::iid;
 
 // --- Apartments, objects and memory ---
 constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
@@ -238,7 +272,6 @@ int CoInitializeCount();
 using ClassFactoryFunction = HRESULT (*)(REFIID riid, void** object);
 // Registers a creator for a class id (replacing any), or removes it with nullptr.
 void CoRegisterClassCreator(REFCLSID clsid, ClassFactoryFunction create);
-ClassFactoryFunction CoClassCreator(REFCLSID clsid);
 // Creates an object of a registered class: REGDB_E_CLASSNOTREG when it is not registered,
 // CO_E_NOTINITIALIZED outside an apartment, CLASS_E_NOAGGREGATION with an outer unknown,
 // E_NOINTERFACE when the object lacks the interface.

@@ -1,28 +1,15 @@
-// ComPtr: owns one reference to a COM interface. Interfaces name their IID through
-// `ComTraits<T>::iid`, so QueryInterface and the checked cast need no IID argument.
+// ComPtr: owns one reference to a COM interface. The IID comes from the interface type (its
+// `static constexpr IID iid`), so QueryInterface and the checked cast need no IID argument.
 #pragma once
 #include <utility>
 
 #include "platform/com/com.h"
 #include "platform/win32/sysutils.h"
 
-template <typename T>
-struct ComTraits;  // specialise with `static const IID& iid()` for every interface
-template <>
-struct ComTraits<IUnknown> {
-  static const IID& iid() { return IID_IUnknown; }
-};
-template <>
-struct ComTraits<IDispatch> {
-  static const IID& iid() { return IID_IDispatch; }
-};
-template <>
-struct ComTraits<IConnectionPointContainer> {
-  static const IID& iid() { return IID_IConnectionPointContainer; }
-};
-template <>
-struct ComTraits<IErrorInfo> {
-  static const IID& iid() { return IID_IErrorInfo; }
+// A call through a null interface reference, as the platform reports the read of address 0.
+class EAccessViolation : public Exception {
+ public:
+  EAccessViolation() : Exception("Access violation. Read of address 0000000000000000") {}
 };
 
 template <typename T>
@@ -60,14 +47,19 @@ class ComPtr {
   void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
 
   T* Get() const { return p_; }
-  T* operator->() const { return p_; }
+  // A member call; through an empty pointer (a getter that succeeded without its object, say)
+  // it raises EAccessViolation, which the error box shows, instead of crashing.
+  T* operator->() const {
+    if (!p_) throw EAccessViolation();
+    return p_;
+  }
   explicit operator bool() const { return p_ != nullptr; }
 
   // QueryInterface; an empty pointer when the object lacks the interface.
   template <typename U>
   ComPtr<U> As() const {
     ComPtr<U> result;
-    if (p_) p_->QueryInterface(ComTraits<U>::iid(), result.ReceiveVoid());
+    if (p_) p_->QueryInterface(U::iid, result.ReceiveVoid());
     return result;
   }
   // The checked cast of the class library: raises "Interface not supported" on failure.

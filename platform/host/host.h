@@ -55,8 +55,8 @@ struct MemoryFacts {
 struct ProcessMemoryFacts {
   std::uint64_t pageFaultCount = 0;  // minor + major faults
   std::uint64_t workingSetSize = 0, peakWorkingSetSize = 0;  // VmRSS, VmHWM
-  std::uint64_t quotaPagedPoolUsage = 0, quotaPeakPagedPoolUsage = 0;
-  std::uint64_t quotaNonPagedPoolUsage = 0, quotaPeakNonPagedPoolUsage = 0;
+  std::uint64_t quotaPagedPoolUsage = 0, quotaPeakPagedPoolUsage = 0;  // page tables (VmPTE)
+  std::uint64_t quotaNonPagedPoolUsage = 0, quotaPeakNonPagedPoolUsage = 0;  // Linux: none, 0
   std::uint64_t pagefileUsage = 0, peakPagefileUsage = 0;  // private bytes and their peak
 };
 
@@ -67,6 +67,12 @@ struct ProcessTimeFacts {
   std::int64_t user = 0;
 };
 
+// A calendar time, local or UTC. dayOfWeek counts from Sunday (0).
+struct CalendarTime {
+  int year = 1601, month = 1, dayOfWeek = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, milliseconds = 0;
+};
+
 // The local time zone as Windows describes it: UTC = local + bias, in minutes.
 struct TimeZoneFacts {
   std::int32_t bias = 0;
@@ -75,18 +81,16 @@ struct TimeZoneFacts {
   bool hasDaylightTime = false;  // the zone observes daylight-saving time at all
   bool daylightInForce = false;  // and it is in force now
   std::string standardName, daylightName;  // UTF-8
-};
-
-// A calendar time, local or UTC.
-struct CalendarTime {
-  int year = 1601, month = 1, dayOfWeek = 1, day = 1;
-  int hour = 0, minute = 0, second = 0, milliseconds = 0;
+  // This year's changes to standard and to daylight time, as the wall clock read in the time
+  // then ending; meaningful only with hasDaylightTime.
+  CalendarTime standardDate, daylightDate;
 };
 
 // What a run-time loaded module offers: missing altogether, or present without an entry point.
 struct ModuleOffer {
   bool present = true;
   bool hasEntryPoint = true;
+  std::uintptr_t handle = 0;  // the handle a load answers; 0: the layer's own
 };
 
 // A screen rectangle; right and bottom exclusive.

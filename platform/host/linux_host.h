@@ -28,6 +28,15 @@ class LinuxHost final : public Host {
   std::string DecimalSeparator() const override;
   ModuleOffer ProcessStatusModule() const override { return {}; }
 
+  // A locale's numeric separators, UTF-8; each empty when the locale has none.
+  struct NumericSeparators {
+    std::string thousands, decimal;
+  };
+  // The LC_NUMERIC separators of the named locale; "" names the user's (LC_ALL, else
+  // LC_NUMERIC, else LANG). None when that locale is not installed. The process's own locale
+  // is never changed.
+  static std::optional<NumericSeparators> NumericSeparatorsOf(const std::string& localeName);
+
   // linux_host_desktop.cpp: the screen, the XDG user folders, posix_spawn.
   std::optional<ScreenRect> WorkArea() const override;
   std::optional<std::string> ShellFolderPath(ShellFolder folder) const override;

@@ -18,10 +18,12 @@
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/X11Window.h"
+#include "platform/wmp/Mpris.h"
 #include "platform/vcl/StoredIdents.h"
 #include "platform/host/host.h"
 #include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
+#include "platform/win32/shelllink.h"
 
 TApplication* Application = new TApplication;
 
@@ -396,8 +398,11 @@ void TApplication::Initialize() {
     d->ownApp = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  // The player's desktop-bus identity is the application's title, read at each request.
+  MprisSetIdentity([this] { return AnsiToQString(Title()); });
   InstallFontSubstitutions();
   CoInitialize(nullptr);
+  RegisterShellLinkClass();
   if (FIcon.Empty()) FIcon.LoadMainIcon();
   if (!FIcon.Empty()) QApplication::setWindowIcon(FIcon.Data()->icon);
 }

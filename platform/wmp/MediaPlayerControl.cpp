@@ -32,39 +32,16 @@ HRESULT Closed() {
   return Failure(E_UNEXPECTED, u"The player has been closed.");
 }
 
-// The control's secondary interfaces (media, controls, settings): one dispatch interface each,
-// reached through their vtables; Invoke knows no member.
-template <typename Base>
-class SingleInterfaceObject : public DispatchObject<Base> {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    return QueryDispatchInterface<Base>(this, riid, object);
-  }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-};
-
-class MediaPlayerControl;
-
 // The connection point through which the control fires its events to connected sinks.
 class EventConnection final : public ComObject<IConnectionPoint> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IConnectionPoint) return HandOut(this, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT GetConnectionInterface(IID* iid) override {
-    return iid ? (*iid = DIID_WMPOCXEvents, S_OK) : E_POINTER;
+  HRESULT GetConnectionInterface(IID* interfaceId) override {
+    return interfaceId ? (*interfaceId = WMPOCXEvents::iid, S_OK) : E_POINTER;
   }
   HRESULT Advise(IUnknown* sink, DWORD* cookie) override {
     if (!sink || !cookie) return E_POINTER;
-    ComPtr<IDispatch> events;
-    if (FAILED(sink->QueryInterface(DIID_WMPOCXEvents, events.ReceiveVoid())) || !events) {
-      return CONNECT_E_CANNOTCONNECT;
-    }
+    ComPtr<WMPOCXEvents> events = ComPtr<IUnknown>(sink).As<WMPOCXEvents>();
+    if (!events) return CONNECT_E_CANNOTCONNECT;
     sinks_.push_back({++lastCookie_, events});
     *cookie = lastCookie_;
     return S_OK;
@@ -97,12 +74,13 @@ class EventConnection final : public ComObject<IConnectionPoint> {
  private:
   struct Sink {
     DWORD cookie;
-    ComPtr<IDispatch> events;
+    ComPtr<WMPOCXEvents> events;
   };
   std::vector<Sink> sinks_;
   DWORD lastCookie_ = 0;
 };
 
+// The control's secondary objects: one dispatch interface each, reached through the vtable.
 class Media final : public SingleInterfaceObject<IWMPMedia> {
  public:
   Media(std::u16string url, double duration) : url_(std::move(url)), duration_(duration) {}
@@ -225,9 +203,8 @@ class Settings final : public SingleInterfaceObject<IWMPSettings> {
   std::shared_ptr<MpvPlayer> player_;
 };
 
-class MediaPlayerControl final : public DispatchObject<IWMPPlayer4>,
-                                 public IConnectionPointContainer,
-                                 public IHostedControl {
+class MediaPlayerControl final
+    : public DispatchObject<IWMPPlayer4, IWMPCore, IConnectionPointContainer, IHostedControl> {
  public:
   MediaPlayerControl()
       : player_(std::make_shared<MpvPlayer>()),
@@ -235,22 +212,6 @@ class MediaPlayerControl final : public DispatchObject<IWMPPlayer4>,
     player_->onClick = [this](short button, short shift, int x, int y) {
       events_->FireClick(button, shift, x, y);
     };
-  }
-
-  ULONG AddRef() override { return DispatchObject::AddRef(); }
-  ULONG Release() override { return DispatchObject::Release(); }
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPCore ||
-        riid == IID_IWMPPlayer4) {
-      return HandOut(static_cast<IWMPPlayer4*>(this), object);
-    }
-    if (riid == IID_IConnectionPointContainer) {
-      return HandOut(static_cast<IConnectionPointContainer*>(this), object);
-    }
-    if (riid == IID_IHostedControl) return HandOut(static_cast<IHostedControl*>(this), object);
-    *object = nullptr;
-    return E_NOINTERFACE;
   }
 
   // IDispatch: URL (1) get/put and stretchToFit (24) get/put.
@@ -265,12 +226,13 @@ class MediaPlayerControl final : public DispatchObject<IWMPPlayer4>,
     return S_OK;
   }
   HRESULT put_URL(BSTR url) override;
-  HRESULT get_openState(LONG* state) override {
-    return state ? (*state = player_->IsLoaded() ? 13 : 0, S_OK) : NullArgument();
+  HRESULT get_openState(WMPOpenState* state) override {
+    return state ? (*state = player_->IsLoaded() ? wmposMediaOpen : wmposUndefined, S_OK)
+                 : NullArgument();
   }
-  HRESULT get_playState(LONG* state) override {
+  HRESULT get_playState(WMPPlayState* state) override {
     if (!state) return NullArgument();
-    *state = !player_->HasMedia() ? 0 : player_->Paused() ? 2 : 3;
+    *state = !player_->HasMedia() ? wmppsUndefined : player_->Paused() ? wmppsPaused : wmppsPlaying;
     return S_OK;
   }
   HRESULT get_controls(IWMPControls** controls) override {
@@ -312,16 +274,21 @@ class MediaPlayerControl final : public DispatchObject<IWMPPlayer4>,
   HRESULT FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
     if (!point) return E_POINTER;
     *point = nullptr;
-    if (!(riid == DIID_WMPOCXEvents)) return CONNECT_E_NOCONNECTION;
-    return HandOut(static_cast<IConnectionPoint*>(events_.Get()), reinterpret_cast<void**>(point));
+    if (!(riid == WMPOCXEvents::iid)) return CONNECT_E_NOCONNECTION;
+    *point = ComPtr<IConnectionPoint>(events_.Get()).Detach();
+    return S_OK;
   }
 
   // IHostedControl
   HRESULT AttachWindow(QWidget* container) override {
-    if (container)
-      player_->AttachTo(container);
-    else
-      player_->Close();
+    if (!container) return Failure(E_POINTER, u"The container window is null.");
+    if (shutDown_) return Closed();
+    player_->AttachTo(container);
+    return S_OK;
+  }
+  HRESULT Shutdown() override {
+    shutDown_ = true;
+    player_->Close();
     return S_OK;
   }
 
@@ -335,6 +302,7 @@ class MediaPlayerControl final : public DispatchObject<IWMPPlayer4>,
   std::shared_ptr<MpvPlayer> player_;
   ComPtr<EventConnection> events_;
   std::u16string url_;
+  bool shutDown_ = false;  // a player that failed to start still attaches, to show why
 };
 
 HRESULT MediaPlayerControl::put_URL(BSTR url) {
@@ -363,15 +331,8 @@ HRESULT MediaPlayerControl::put_URL(BSTR url) {
 
 HRESULT MediaPlayerControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
                                    VARIANT* result, EXCEPINFO* excepInfo, UINT*) {
-  auto raise = [&](std::u16string_view text) {
-    if (excepInfo) {
-      *excepInfo = EXCEPINFO{};
-      excepInfo->bstrSource = WideString(kSource).Detach();
-      excepInfo->bstrDescription = WideString(text).Detach();
-      excepInfo->scode = E_INVALIDARG;
-    }
-    return DISP_E_EXCEPTION;
-  };
+  // A member's failure reaches the caller with its own code and error info.
+  auto checked = [&](HRESULT hr) { return SUCCEEDED(hr) ? hr : DispatchException(hr, excepInfo); };
   const bool put = flags & DISPATCH_PROPERTYPUT;
   const bool get = flags & DISPATCH_PROPERTYGET;
   if (id != DISPID_WMPCORE_URL && id != DISPID_WMPOCX_STRETCHTOFIT) return DISP_E_MEMBERNOTFOUND;
@@ -380,21 +341,20 @@ HRESULT MediaPlayerControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARA
     const VARIANT& value = params->rgvarg[0];
     if (id == DISPID_WMPCORE_URL) {
       if (value.vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
-      HRESULT hr = put_URL(value.bstrVal);
-      return SUCCEEDED(hr) ? S_OK : raise(u"The address could not be set.");
+      return checked(put_URL(value.bstrVal));
     }
     if (value.vt != VT_BOOL) return DISP_E_TYPEMISMATCH;
-    return put_stretchToFit(value.boolVal);
+    return checked(put_stretchToFit(value.boolVal));
   }
   if (get) {
     if (!result) return E_POINTER;
     VariantInit(result);
     if (id == DISPID_WMPCORE_URL) {
       result->vt = VT_BSTR;
-      return get_URL(&result->bstrVal);
+      return checked(get_URL(&result->bstrVal));
     }
     result->vt = VT_BOOL;
-    return get_stretchToFit(&result->boolVal);
+    return checked(get_stretchToFit(&result->boolVal));
   }
   return DISP_E_MEMBERNOTFOUND;
 }

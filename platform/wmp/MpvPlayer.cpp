@@ -2,10 +2,7 @@
 
 #include <mpv/client.h>
 
-#include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -14,11 +11,15 @@
 #include <clocale>
 #include <cmath>
 
+#include "platform/wmp/Mpris.h"
 #include "platform/wmp/PlayerView.h"
 
 namespace {
 
-enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kVolume, kMute };
+enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kVolume, kMute, kTitle };
+
+// Numbers the items loaded in the process, so that no two are taken for the same.
+quint64 lastItemNumber = 0;
 
 bool Headless() { return QGuiApplication::platformName() != "xcb"; }
 
@@ -47,6 +48,8 @@ void SetSafeDefaults(mpv_handle* mpv) {
   };
   for (auto& option : options) mpv_set_option_string(mpv, option[0], option[1]);
   if (Headless()) mpv_set_option_string(mpv, "ao", "null");
+  // The user's choice of audio output (any of libmpv's --ao values), e.g. null on a machine
+  // without sound.
   if (const char* ao = std::getenv("KESTRELBOX_AO")) mpv_set_option_string(mpv, "ao", ao);
 }
 
@@ -62,10 +65,8 @@ QString FileProblem(const QString& path) {
 }  // namespace
 
 MpvPlayer::MpvPlayer() {
-  // Tests of the whole program read the player's state from this file: address, position,
-  // volume, refreshed a few times a second while playing.
-  statusFile_ = qEnvironmentVariable("KESTRELBOX_STATUS_FILE");
-  // libmpv refuses to start under a locale whose decimal separator is not a point.
+  // mpv_create returns NULL unless numbers are read with a decimal point (under de_DE.UTF-8, for
+  // one), and QApplication has set the user's locale by now.
   std::setlocale(LC_NUMERIC, "C");
   view_ = new PlayerView;
   view_->Surface()->onClick = [this](QMouseEvent* event) {
@@ -105,14 +106,17 @@ MpvPlayer::MpvPlayer() {
   mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
   mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
+  mpv_observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
   mpv_set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
   view_->SetVolume(Volume());
   view_->SetPaused(true);
+  MprisAttach(this);
 }
 
 MpvPlayer::~MpvPlayer() { Close(); }
 
 void MpvPlayer::Close() {
+  MprisDetach(this);
   if (mpv_) {
     mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
     // Terminate before the window libmpv draws into goes away.
@@ -150,8 +154,11 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   if (!mpv_) return;
   view_->ClearMessage();
   pendingPosition_.reset();
-  loaded_ = playedSomething_ = false;
+  loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = false;
   duration_ = timePos_ = 0;
+  source_ = target;
+  sourceIsUrl_ = isUrl;
+  itemNumber_ = ++lastItemNumber;
   if (!isUrl) {
     QString problem = FileProblem(target);
     if (!problem.isEmpty()) {
@@ -175,10 +182,11 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   }
   int no = 0;
   mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  emit stateChanged();
 }
 
 void MpvPlayer::Unload() {
-  hasMedia_ = loaded_ = false;
+  hasMedia_ = loaded_ = stopped_ = ended_ = false;
   pendingPosition_.reset();
   duration_ = timePos_ = 0;
   if (view_) {
@@ -186,6 +194,7 @@ void MpvPlayer::Unload() {
     view_->SetTimes(0, 0);
   }
   if (mpv_) mpv_command_string(mpv_, "stop");
+  emit stateChanged();
 }
 
 void MpvPlayer::ShowProblem(const QString& text) {
@@ -195,6 +204,7 @@ void MpvPlayer::ShowProblem(const QString& text) {
 
 void MpvPlayer::Fail(const QString& reason) {
   if (view_) view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
+  emit stateChanged();
   if (onFailure) onFailure(reason);
 }
 
@@ -268,12 +278,30 @@ bool MpvPlayer::Paused() const {
 void MpvPlayer::SetPaused(bool paused) {
   int value = paused ? 1 : 0;
   if (mpv_) mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &value);
+  if (!paused && stopped_) {
+    stopped_ = false;
+    emit stateChanged();
+  }
 }
 
 void MpvPlayer::Stop() {
   // Stopping keeps the media item and rewinds it, ready to play again.
   SetPaused(true);
   SetPosition(0);
+  stopped_ = hasMedia_;
+  emit stateChanged();
+}
+
+QString MpvPlayer::MediaTitle() const {
+  if (!hasMedia_) return {};
+  if (mpv_ && loaded_) {
+    if (char* title = mpv_get_property_string(mpv_, "media-title")) {
+      QString text = QString::fromUtf8(title);
+      mpv_free(title);
+      if (!text.isEmpty()) return text;
+    }
+  }
+  return sourceIsUrl_ ? source_ : QFileInfo(source_).fileName();
 }
 
 void MpvPlayer::SetStretchToFit(bool stretch) {
@@ -296,31 +324,6 @@ void MpvPlayer::DrainEvents() {
     if (event->event_id == MPV_EVENT_NONE) break;
     HandleEvent(event);
   }
-  if (!statusFile_.isEmpty()) WriteStatus();
-}
-
-void MpvPlayer::WriteStatus() {
-  qint64 now = QDateTime::currentMSecsSinceEpoch();
-  if (!mpv_) return;
-  if (now - lastStatus_ < 200) {
-    // Too soon after the last report: report once more when the interval is over, so that the
-    // final state is always written.
-    if (!statusPending_) {
-      statusPending_ = true;
-      QTimer::singleShot(200, this, [this] {
-        statusPending_ = false;
-        WriteStatus();
-      });
-    }
-    return;
-  }
-  lastStatus_ = now;
-  QSaveFile file(statusFile_);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(QString::asprintf("position=%.3f\nvolume=%d\nloaded=%d\n", Position(), Volume(),
-                               loaded_ ? 1 : 0)
-                 .toUtf8());
-  file.commit();
 }
 
 void MpvPlayer::HandleEvent(void* raw) {
@@ -329,8 +332,16 @@ void MpvPlayer::HandleEvent(void* raw) {
     case MPV_EVENT_FILE_LOADED:
       loaded_ = true;
       ApplyPendingPosition();
+      emit stateChanged();
+      break;
+    case MPV_EVENT_SEEK:
+      seeking_ = true;
       break;
     case MPV_EVENT_PLAYBACK_RESTART:
+      if (seeking_) {
+        seeking_ = false;
+        emit seeked();
+      }
       if (onPlaybackRestart) onPlaybackRestart();
       break;
     case MPV_EVENT_END_FILE: {
@@ -348,11 +359,15 @@ void MpvPlayer::HandleEvent(void* raw) {
         Fail(tr("The file holds nothing that can be played; it may be cut short."));
       } else if (end && end->reason == MPV_END_FILE_REASON_EOF) {
         loaded_ = false;  // the item stays current, at its end
+        ended_ = true;
       }
+      emit stateChanged();
       break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {
       auto* property = static_cast<mpv_event_property*>(event->data);
+      std::uint64_t id = event->reply_userdata;
+      if (id == kPause || id == kVolume || id == kDuration || id == kTitle) emit stateChanged();
       if (!view_) break;
       if (property->format == MPV_FORMAT_DOUBLE) {
         double value = *static_cast<double*>(property->data);

@@ -1,6 +1,7 @@
 // The player behind the media player control: one libmpv instance, its video surface (a native
 // child window that libmpv draws into) and a transport bar under it. GUI thread only: libmpv's
-// wakeup callback merely posts to the GUI thread, which drains the events.
+// wakeup callback merely posts to the GUI thread, which drains the events. The open player is the
+// one the desktop bus sees (Mpris.h): it attaches when created and detaches when closed.
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -51,7 +52,19 @@ class MpvPlayer : public QObject {
   void SetMuted(bool muted);
   bool Paused() const;
   void SetPaused(bool paused);
+  // Pauses and rewinds, keeping the item.
   void Stop();
+  // True after Stop() until played again, and once the item has played to its end.
+  bool Stopped() const { return stopped_ || ended_; }
+  // True once the item has played to its end: it stays current, but must be opened again to play.
+  bool Ended() const { return ended_; }
+  // The item as Load received it: a POSIX path or, when SourceIsUrl(), a URL.
+  const QString& Source() const { return source_; }
+  bool SourceIsUrl() const { return sourceIsUrl_; }
+  // A number for the current item, unique in the process: every load is a new item.
+  quint64 ItemNumber() const { return itemNumber_; }
+  // The item's title as its tags give it, else its file name.
+  QString MediaTitle() const;
   // True: the picture fills the area keeping its aspect; false: its own size, centred.
   void SetStretchToFit(bool stretch);
   bool StretchToFit() const { return stretch_; }
@@ -66,6 +79,12 @@ class MpvPlayer : public QObject {
 
   QWidget* View() const;
 
+ signals:
+  // The playback state, the volume or the current item changed (not the advancing position).
+  void stateChanged();
+  // A seek has completed: the position jumped.
+  void seeked();
+
  private:
   void Wakeup();
   void DrainEvents();
@@ -73,7 +92,6 @@ class MpvPlayer : public QObject {
   void ApplyPendingPosition();
   void UpdateTransport();
   void Fail(const QString& reason);
-  void WriteStatus();
   static void WakeupCallback(void* self);
 
   mpv_handle* mpv_ = nullptr;
@@ -83,11 +101,14 @@ class MpvPlayer : public QObject {
   bool hasMedia_ = false;
   bool loaded_ = false;
   bool playedSomething_ = false;  // the media clock moved since the last load
+  bool stopped_ = false;
+  bool ended_ = false;
+  bool seeking_ = false;  // a seek was started and its first frame is not there yet
   bool stretch_ = true;
+  QString source_;
+  bool sourceIsUrl_ = false;
+  quint64 itemNumber_ = 0;
   std::optional<double> pendingPosition_;
   double duration_ = 0;
   double timePos_ = 0;
-  QString statusFile_;  // where the player reports its state, when asked to
-  qint64 lastStatus_ = 0;
-  bool statusPending_ = false;
 };

@@ -12,19 +12,11 @@ const bool g_controlRegistered = (RegisterMediaPlayerControl(), true);
 }  // namespace
 
 // Receives the control's events and passes the click on to the component's OnClick.
-class TWindowsMediaPlayer::EventSink final : public DispatchObject<IDispatch> {
+class TWindowsMediaPlayer::EventSink final : public DispatchObject<WMPOCXEvents> {
  public:
   explicit EventSink(TWindowsMediaPlayer* owner) : owner_(owner) {}
   void Disown() { owner_ = nullptr; }
 
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == DIID_WMPOCXEvents) {
-      return HandOut(static_cast<IDispatch*>(this), object);
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                  UINT*) override {
     if (id != DISPID_WMPOCXEVENT_CLICK) return S_OK;  // the program handles only the click
@@ -52,8 +44,10 @@ TWindowsMediaPlayer::TWindowsMediaPlayer(TComponent* AOwner) : TControl(AOwner, 
   (void)g_controlRegistered;
   Widget()->setObjectName("WindowsMediaPlayer");
   OleCheck(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr,
-                            CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                            CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IUnknown::iid,
                             FControl.ReceiveVoid()));
+  // A creator that succeeded without an object: raised as the first call through it would be.
+  if (!FControl) throw EAccessViolation();
   FDispatch = FControl.As<IDispatch>();
   FDefaultInterface = FControl.As<IWMPCore>();
   FHosted = FControl.As<IHostedControl>();
@@ -62,7 +56,7 @@ TWindowsMediaPlayer::TWindowsMediaPlayer(TComponent* AOwner) : TControl(AOwner, 
 
 TWindowsMediaPlayer::~TWindowsMediaPlayer() {
   Disconnect();
-  if (FHosted) FHosted->AttachWindow(nullptr);
+  if (FHosted) FHosted->Shutdown();
   FHosted.Reset();
   FDefaultInterface.Reset();
   FDispatch.Reset();
@@ -72,7 +66,8 @@ TWindowsMediaPlayer::~TWindowsMediaPlayer() {
 void TWindowsMediaPlayer::Connect() {
   auto container = FControl.As<IConnectionPointContainer>();
   if (!container) return;
-  if (FAILED(container->FindConnectionPoint(DIID_WMPOCXEvents, FEvents.Receive()))) return;
+  HRESULT hr = container->FindConnectionPoint(WMPOCXEvents::iid, FEvents.Receive());
+  if (FAILED(hr) || !FEvents) return;
   FSink = new EventSink(this);
   if (FAILED(FEvents->Advise(FSink, &FCookie))) {
     FEvents.Reset();
@@ -93,7 +88,8 @@ void TWindowsMediaPlayer::Disconnect() {
 
 void TWindowsMediaPlayer::SetParent(TWinControl* parent) {
   TControl::SetParent(parent);
-  if (FHosted) OleCheck(FHosted->AttachWindow(parent ? Widget() : nullptr));
+  // Taken off its parent, the control's window stays in the component's own, ready to return.
+  if (FHosted && parent) OleCheck(FHosted->AttachWindow(Widget()));
 }
 
 WideString TWindowsMediaPlayer::URL() const {

@@ -1,7 +1,9 @@
 // TWindowsMediaPlayer: the class library's host component for the media player control.
-// Creating it creates the control through COM; a failure raises (EOleException) and leaves no
-// component behind. The control's window is hosted in place inside the component's parent and
-// follows its bounds, alignment and visibility. Destroying the component releases the control.
+// Creating it creates the control through COM; a failure raises (EOleException; EAccessViolation
+// when the creation succeeded without an object) and leaves no component behind. The control's
+// window is hosted in place inside the component's parent and follows its bounds, alignment and
+// visibility; taken off its parent, the control keeps its state. Destroying the component shuts
+// the control down and releases it.
 #pragma once
 #include <functional>
 
@@ -22,8 +24,6 @@ class TWindowsMediaPlayer : public TControl {
 
   // The control's default interface; empty when the control lacks it.
   ComPtr<IWMPCore> DefaultInterface() const { return FDefaultInterface; }
-  // The control's dispatch interface.
-  ComPtr<IDispatch> ControlInterface() const { return FDispatch; }
 
   // The media address, through dispatch id 1; raises when the control fails the call.
   WideString URL() const;

@@ -315,6 +315,42 @@ TEST_F(MainWindowTest, AFailedSeekLeavesThePosition) {
 }
 
 
+TEST_F(MainWindowTest, AGetterThatSucceedsWithoutItsObjectGoesToTheErrorBox) {
+  struct Case {
+    const char* getter;
+    bool rebuild;  // else a seek
+    Log calls;
+  };
+  const Case cases[] = {
+      {"get settings", true, {"get URL", "get settings"}},
+      {"get controls", true,
+       {"get URL", "get settings", "get volume", "get currentMedia", "get controls"}},
+      {"get controls", false, {"get currentMedia", "get controls"}},
+  };
+  for (const Case& c : cases) {
+    ErrorBoxRecorder box;
+    RecordingPlayers::Install();
+    Start();
+    Address("Z:\\media\\clip.mkv");
+    TWindowsMediaPlayer* old = form_->Player();
+    RecordingPlayers::script.nullResults = {c.getter};
+    if (c.rebuild) {
+      Resize(600);
+      EndGesture();
+    } else {
+      form_->Button6->Click();
+    }
+    EXPECT_EQ(box.Messages(),
+              std::vector<std::string>{"Access violation. Read of address 0000000000000000"})
+        << c.getter;
+    EXPECT_EQ(Calls(), c.calls) << c.getter;  // nothing called after the empty result
+    EXPECT_EQ(form_->Player(), old);
+    EXPECT_EQ(form_->Caption(), "1");
+    EXPECT_EQ(form_->RebuildPending(), c.rebuild);
+    form_.reset();
+  }
+}
+
 TEST_F(MainWindowTest, TheFileButtonGivesTheChosenFileToThePlayer) {
   TempDir dir;
   std::ofstream(dir.File("clip.mkv")) << "x";

@@ -35,18 +35,15 @@ struct State {
   bool stretch = false;
 };
 
-template <typename Base>
-class Stub : public DispatchObject<Base> {
- public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    return QueryDispatchInterface<Base>(this, riid, object);
-  }
-  HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-};
+// What a getter hands out: the object, or nothing when the script says so.
+template <typename Interface>
+Interface* Result(const std::string& call, Interface* object) {
+  if (!RecordingPlayers::script.nullResults.count(call)) return object;
+  object->Release();
+  return nullptr;
+}
 
-class Media final : public Stub<IWMPMedia> {
+class Media final : public SingleInterfaceObject<IWMPMedia> {
  public:
   HRESULT get_isIdentical(IWMPMedia*, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT get_sourceURL(BSTR*) override { return E_NOTIMPL; }
@@ -60,7 +57,7 @@ class Media final : public Stub<IWMPMedia> {
   HRESULT get_duration(double*) override { return E_NOTIMPL; }
 };
 
-class Controls final : public Stub<IWMPControls> {
+class Controls final : public SingleInterfaceObject<IWMPControls> {
  public:
   explicit Controls(State* state) : state_(state) {}
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
@@ -84,7 +81,7 @@ class Controls final : public Stub<IWMPControls> {
   State* state_;
 };
 
-class Settings final : public Stub<IWMPSettings> {
+class Settings final : public SingleInterfaceObject<IWMPSettings> {
  public:
   explicit Settings(State* state) : state_(state) {}
   HRESULT get_isAvailable(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
@@ -119,7 +116,7 @@ class Settings final : public Stub<IWMPSettings> {
   State* state_;
 };
 
-class RecordingPlayer final : public Stub<IWMPPlayer4> {
+class RecordingPlayer final : public DispatchObject<IWMPPlayer4, IWMPCore> {
  public:
   RecordingPlayer() { ++RecordingPlayers::alive; }
   ~RecordingPlayer() override {
@@ -127,18 +124,19 @@ class RecordingPlayer final : public Stub<IWMPPlayer4> {
     RecordingPlayers::log.push_back("destroy");
   }
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    bool player4 = riid == IID_IWMPPlayer4 && RecordingPlayers::script.offersPlayer4;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWMPCore || player4) {
-      return HandOut(static_cast<IWMPPlayer4*>(this), object);
+    if (riid == IWMPPlayer4::iid && !RecordingPlayers::script.offersPlayer4) {
+      *object = nullptr;
+      return E_NOINTERFACE;
     }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return DispatchObject::QueryInterface(riid, object);
   }
   HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                 EXCEPINFO*, UINT*) override {
+                 EXCEPINFO* excepInfo, UINT*) override {
+    // A failed member comes back as the control's exception, as the real control does.
+    auto checked = [&](HRESULT hr) { return FAILED(hr) ? DispatchException(hr, excepInfo) : hr; };
     if (id == DISPID_WMPCORE_URL && (flags & DISPATCH_PROPERTYGET)) {
       HRESULT hr = Call("get URL");
-      if (FAILED(hr)) return hr;
+      if (FAILED(hr)) return checked(hr);
       result->vt = VT_BSTR;
       result->bstrVal = WideString(state_.url).Detach();
       return S_OK;
@@ -146,28 +144,31 @@ class RecordingPlayer final : public Stub<IWMPPlayer4> {
     if (id == DISPID_WMPCORE_URL && (flags & DISPATCH_PROPERTYPUT)) {
       BSTR url = params->rgvarg[0].bstrVal;
       state_.url = url ? std::u16string(url, SysStringLen(url)) : std::u16string();
-      return Call(std::string("put URL = ") +
-                  (url ? WideString(state_.url).ToAnsi() : std::string("(null)")));
+      return checked(Call(std::string("put URL = ") +
+                          (url ? WideString(state_.url).ToAnsi() : std::string("(null)"))));
     }
     if (id == DISPID_WMPOCX_STRETCHTOFIT && (flags & DISPATCH_PROPERTYPUT)) {
       const VARIANT& v = params->rgvarg[0];
-      return Call("put stretchToFit = " + std::to_string(v.vt) + ":" + std::to_string(v.boolVal));
+      return checked(
+          Call("put stretchToFit = " + std::to_string(v.vt) + ":" + std::to_string(v.boolVal)));
     }
     return DISP_E_MEMBERNOTFOUND;
   }
   HRESULT close() override { return E_NOTIMPL; }
   HRESULT get_URL(BSTR*) override { return E_NOTIMPL; }
   HRESULT put_URL(BSTR) override { return E_NOTIMPL; }
-  HRESULT get_openState(LONG*) override { return E_NOTIMPL; }
-  HRESULT get_playState(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_openState(WMPOpenState*) override { return E_NOTIMPL; }
+  HRESULT get_playState(WMPPlayState*) override { return E_NOTIMPL; }
   HRESULT get_controls(IWMPControls** controls) override {
     HRESULT hr = Call("get controls");
-    *controls = SUCCEEDED(hr) ? new Controls(&state_) : nullptr;
+    *controls = SUCCEEDED(hr) ? Result<IWMPControls>("get controls", new Controls(&state_))
+                              : nullptr;
     return hr;
   }
   HRESULT get_settings(IWMPSettings** settings) override {
     HRESULT hr = Call("get settings");
-    *settings = SUCCEEDED(hr) ? new Settings(&state_) : nullptr;
+    *settings = SUCCEEDED(hr) ? Result<IWMPSettings>("get settings", new Settings(&state_))
+                              : nullptr;
     return hr;
   }
   HRESULT get_currentMedia(IWMPMedia** media) override {

@@ -2,6 +2,7 @@
 // it logs every call the program makes, in order, and fails the calls a test names.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct RecordingPlayerScript {
   // Calls to fail ("get volume", "put currentPosition", ...), with the code; the description
   // set in the error info is "<call> failed".
   std::map<std::string, HRESULT> failures;
+  // Getters that answer S_OK without their object ("get controls", "get settings").
+  std::set<std::string> nullResults;
 };
 
 // The log and the script shared by every recording player.

@@ -10,23 +10,19 @@
 
 namespace {
 
-constexpr IID IID_ITestThing = GuidLiteral("{11111111-2222-3333-4444-555555555555}");
 constexpr CLSID CLSID_TestThing = GuidLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
 
 struct ITestThing : IUnknown {
+  static constexpr IID iid = GuidLiteral("{11111111-2222-3333-4444-555555555555}");
   virtual int Value() = 0;
 
  protected:
   ~ITestThing() = default;
 };
+constexpr IID IID_ITestThing = ITestThing::iid;
 
 class TestThing final : public ComObject<ITestThing> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_ITestThing) return HandOut(this, object);
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
   int Value() override { return 42; }
 };
 
@@ -38,11 +34,6 @@ HRESULT CreateTestThing(REFIID riid, void** object) {
 }
 
 }  // namespace
-
-template <>
-struct ComTraits<ITestThing> {
-  static const IID& iid() { return IID_ITestThing; }
-};
 
 TEST(Guid, ParsesAndFormatsTheRegistryForm) {
   GUID guid;
@@ -60,11 +51,28 @@ TEST(Guid, RefusesMalformedText) {
   for (const char* text : {"", "6BF52A52-394A-11D3-B153-00C04F79FAA6",
                            "{6BF52A52-394A-11D3-B153-00C04F79FAA}",
                            "{6BF52A52-394A-11D3-B153-00C04F79FAAG}",
-                           "{6BF52A52+394A-11D3-B153-00C04F79FAA6}"}) {
-    GUID guid;
+                           "{6BF52A52+394A-11D3-B153-00C04F79FAA6}",
+                           "{6BF52A52-394A-11D3-B153+00C04F79FAA6}",
+                           "{6BF52A52-394A-11D3B-153-00C04F79FAA6}",
+                           "(6BF52A52-394A-11D3-B153-00C04F79FAA6)",
+                           "{6BF52A52-394A-11D3-B153-00C04F79FAA6}}",
+                           "{ 6BF52A52-394A-11D3-B153-00C04F79FAA}"}) {
+    GUID guid = GuidLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}");
     EXPECT_FALSE(ParseGuid(text, guid)) << text;
+    EXPECT_EQ(GuidToString(guid), "{01234567-89AB-CDEF-0123-456789ABCDEF}")
+        << "changed by " << text;
   }
 }
+
+// GuidLiteral is ParseGuid run by the compiler, so what ParseGuid refuses does not compile.
+constexpr bool ParsesAtCompileTime(std::string_view text) {
+  GUID guid;
+  return ParseGuid(text, guid);
+}
+static_assert(ParsesAtCompileTime("{6BF52A52-394A-11D3-B153-00C04F79FAA6}"));
+static_assert(!ParsesAtCompileTime("{6BF52A52-394A-11D3-B153x00C04F79FAA6}"));
+static_assert(!ParsesAtCompileTime("{6BF52A52-394A-11D3-B153-00C04F79FAA6"));
+static_assert(GuidLiteral("{6bf52a52-394a-11d3-b153-00c04f79faa6}").Data4[7] == 0xA6);
 
 TEST(ComPtr, KeepsReferenceCountsBalanced) {
   long before = LiveComObjects();
@@ -148,10 +156,15 @@ TEST(CoCreateInstance, ConsultsTheClassRegistry) {
   EXPECT_FALSE(dispatch);
 
   CoRegisterClassCreator(CLSID_TestThing, nullptr);
+  // An earlier failure's error info does not describe this one.
+  SetErrorInfoText(u"Earlier", u"An earlier failure");
   EXPECT_EQ(CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_INPROC_SERVER, IID_ITestThing,
                              thing.ReceiveVoid()),
             REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(thing);
+  IErrorInfo* left = nullptr;
+  EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
+  if (left) left->Release();
   CoUninitialize();
 }
 

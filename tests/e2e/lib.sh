@@ -1,5 +1,6 @@
-# Shared by the end-to-end tests: a private X server with a window manager, the program, waiting
-# for conditions with a bounded timeout, and cleanup of every process by its PID.
+# Shared by the end-to-end tests: a private X server with a window manager, a private session bus,
+# the program, its player read and driven over MPRIS, waiting for conditions with a bounded
+# timeout, and cleanup of every process by its PID.
 set -euo pipefail
 
 : "${KESTRELBOX:?the path of the Kestrelbox executable}"
@@ -53,14 +54,96 @@ start_display() {
   wait_for 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
 }
 
-# Starts the program; its PID is in $program.
+# A session bus of the test's own, on which nothing of the machine's can be started (it has no
+# service folders): the program's player is the only player there. Exports
+# DBUS_SESSION_BUS_ADDRESS; the daemon is ended by its PID in cleanup.
+start_bus() {
+  [ -n "${bus_pid:-}" ] && return
+  cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  local out
+  out=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1) ||
+    fail "could not start a session bus"
+  bus_pid=$(sed -n 2p <<<"$out")
+  [ -n "$bus_pid" ] || fail "the session bus gave no PID"
+  pids+=("$bus_pid")
+  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# Starts the program on the private session bus; its PID is in $program, its player's bus name in
+# $player. With --no-bus, the program runs with no session bus at all: none announced, and no
+# per-user bus in its runtime folder.
 start_program() {
-  export KESTRELBOX_STATUS_FILE="$work/status"
   export KESTRELBOX_AO=null
-  "$KESTRELBOX" >"$work/program.log" 2>&1 &
+  if [ "${1:-}" = --no-bus ]; then
+    mkdir -p -m 700 "$work/runtime"
+    env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/runtime" \
+      "$KESTRELBOX" >"$work/program.log" 2>&1 &
+  else
+    start_bus
+    "$KESTRELBOX" >"$work/program.log" 2>&1 &
+  fi
   program=$!
   pids+=("$program")
+  player="org.mpris.MediaPlayer2.kestrelbox.instance$program"
 }
+
+# A property of the player over MPRIS ([INTERFACE] NAME, by default of the player interface),
+# printed as one word or number; fails when the player does not answer.
+mpris() {
+  local interface=org.mpris.MediaPlayer2.Player reply
+  if [ $# -eq 2 ]; then
+    interface=$1
+    shift
+  fi
+  reply=$(dbus-send --session --print-reply=literal --reply-timeout=2000 --dest="$player" \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get \
+    string:"$interface" string:"$1") || return 1
+  awk 'NR == 1 { print $NF }' <<<"$reply"
+}
+
+# Calls a method of the player over MPRIS: METHOD [ARGUMENT...], arguments as dbus-send takes them.
+mpris_call() {
+  local method=$1
+  shift
+  dbus-send --session --print-reply --reply-timeout=2000 --dest="$player" \
+    /org/mpris/MediaPlayer2 "org.mpris.MediaPlayer2.Player.$method" "$@" >/dev/null
+}
+
+# The player's state over MPRIS: Playing, Paused or Stopped.
+status() { mpris PlaybackStatus; }
+is_status() { [ "$(status)" = "$1" ]; }
+# True once the current file has opened (its position is its own, not one waiting to be applied).
+opened() { [ "$(mpris CanSeek)" = true ]; }
+# The position in seconds.
+position() {
+  local us
+  us=$(mpris Position) || return 1
+  awk -v us="$us" 'BEGIN { printf "%.3f\n", us / 1e6 }'
+}
+# The volume, 0-100.
+volume() {
+  local v
+  v=$(mpris Volume) || return 1
+  awk -v v="$v" 'BEGIN { printf "%d\n", v * 100 + 0.5 }'
+}
+# True when the position is past $1 seconds.
+playing() { awk -v p="$(position)" -v min="$1" 'BEGIN { exit !(p != "" && p + 0 > min + 0) }'; }
+# The player's name as playerctl lists it: the bus name without the MPRIS prefix.
+playerctl_name() { echo "${player#org.mpris.MediaPlayer2.}"; }
 
 # True when the window manager has framed the window.
 managed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='; }
@@ -98,9 +181,6 @@ frame_extents() {
 brightness() {
   import -silent -window root -crop "$3x$4+$1+$2" +repage -colorspace gray -format '%[fx:mean]' info:
 }
-
-# A value from the player's status file.
-status() { sed -n "s/^$1=//p" "$work/status" 2>/dev/null; }
 
 # Drags with button 1 from (x1,y1) to (x2,y2) in small steps, as a hand would.
 drag() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Kestrelbox starts, shows its main window with the button bar over a black area, and quits
-# cleanly when the window is closed.
+# Kestrelbox starts, shows its main window with the button bar over a black area, puts its player
+# on the session bus (MPRIS) with nothing loaded, and quits cleanly when the window is closed.
+# With no session bus at all it starts just the same, and says nothing about the bus.
 source "$(dirname "$0")/lib.sh"
 start_display
 start_program
@@ -23,5 +24,28 @@ for left in 216 240 264 288; do
   awk -v s="$symbol" 'BEGIN { exit !(s < 0.85) }' || fail "no symbol on the seek button at $left"
 done
 
+# The player on the bus: named after the program and its PID, nothing loaded.
+wait_for 10 "the player on the bus" is_status Stopped
+expect_property() {
+  local interface=$1 property=$2 expected=$3 value
+  value=$(mpris "$interface" "$property") || fail "no $property over MPRIS"
+  [ "$value" = "$expected" ] || fail "$property is $value, not $expected"
+}
+expect_property org.mpris.MediaPlayer2 Identity Kestrelbox
+expect_property org.mpris.MediaPlayer2 DesktopEntry kestrelbox
+expect_property org.mpris.MediaPlayer2.Player CanSeek false
+expect_property org.mpris.MediaPlayer2.Player CanControl true
+[ "$(position)" = 0.000 ] || fail "the position is $(position) with nothing loaded"
+playerctl -l 2>/dev/null | grep -qx "kestrelbox.instance$program" ||
+  fail "playerctl does not list the player: $(playerctl -l 2>&1)"
+
 close_and_expect_clean_exit "$window"
+
+# No session bus: the same window, and not a word about the bus.
+start_program --no-bus
+wait_for_window 1
+close_and_expect_clean_exit "$window"
+if grep -qi 'dbus\|d-bus' "$work/program.log"; then
+  fail "the program spoke of the bus: $(cat "$work/program.log")"
+fi
 echo "startup: passed"

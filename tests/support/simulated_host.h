@@ -1,8 +1,10 @@
 // A host whose facts a test sets: any Windows version record, registry keys, no record at all,
 // or a version record that cannot be read.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,15 +40,32 @@ class SimulatedHost final : public Host {
   mutable std::vector<std::pair<std::vector<std::string>, std::string>> launches;
   int launchError = 0;
 
-  MemoryFacts Memory() const override { return memory; }
-  ProcessMemoryFacts ProcessMemory() const override { return processMemory; }
-  ProcessTimeFacts ProcessTimes() const override { return processTimes; }
-  std::int64_t SystemTimeNow() const override { return systemTimeNow; }
-  TimeZoneFacts TimeZone() const override { return timeZone; }
-  CalendarTime LocalTimeNow() const override { return localTimeNow; }
-  std::string ThousandsSeparator() const override { return thousandsSeparator; }
-  std::string DecimalSeparator() const override { return decimalSeparator; }
-  ModuleOffer ProcessStatusModule() const override { return processStatusModule; }
+  // Called with the figure's name ("Memory", "ProcessTimes", ...) before each figure is
+  // answered: a test observes the caller from inside, or raises to make the figure fail.
+  std::function<void(std::string_view figure)> figureHook;
+  template <typename Fact>
+  Fact Figure(std::string_view name, const Fact& fact) const {
+    if (figureHook) figureHook(name);
+    return fact;
+  }
+
+  MemoryFacts Memory() const override { return Figure("Memory", memory); }
+  ProcessMemoryFacts ProcessMemory() const override {
+    return Figure("ProcessMemory", processMemory);
+  }
+  ProcessTimeFacts ProcessTimes() const override { return Figure("ProcessTimes", processTimes); }
+  std::int64_t SystemTimeNow() const override { return Figure("SystemTimeNow", systemTimeNow); }
+  TimeZoneFacts TimeZone() const override { return Figure("TimeZone", timeZone); }
+  CalendarTime LocalTimeNow() const override { return Figure("LocalTimeNow", localTimeNow); }
+  std::string ThousandsSeparator() const override {
+    return Figure("ThousandsSeparator", thousandsSeparator);
+  }
+  std::string DecimalSeparator() const override {
+    return Figure("DecimalSeparator", decimalSeparator);
+  }
+  ModuleOffer ProcessStatusModule() const override {
+    return Figure("ProcessStatusModule", processStatusModule);
+  }
   std::optional<ScreenRect> WorkArea() const override { return workArea; }
   std::optional<std::string> ShellFolderPath(ShellFolder folder) const override {
     auto it = shellFolders.find(folder);

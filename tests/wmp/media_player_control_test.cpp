@@ -35,10 +35,10 @@ class MediaPlayerControlTest : public ::testing::Test {
               S_OK);
     container_ = std::make_unique<QWidget>();
     container_->resize(320, 280);
-    core_.As<IHostedControl>()->AttachWindow(container_.get());
+    ASSERT_EQ(core_.As<IHostedControl>()->AttachWindow(container_.get()), S_OK);
   }
   void TearDown() override {
-    if (core_) core_.As<IHostedControl>()->AttachWindow(nullptr);
+    if (core_) core_.As<IHostedControl>()->Shutdown();
     core_.Reset();
     container_.reset();
   }
@@ -55,9 +55,14 @@ class MediaPlayerControlTest : public ::testing::Test {
     return bool(media);
   }
   bool Opened() {
-    LONG state = 0;
+    WMPOpenState state = wmposUndefined;
     core_->get_openState(&state);
-    return state == 13;
+    return state == wmposMediaOpen;
+  }
+  WMPPlayState PlayState() {
+    WMPPlayState state = wmppsLast;
+    EXPECT_EQ(core_->get_playState(&state), S_OK);
+    return state;
   }
   double Position() {
     ComPtr<IWMPControls> controls;
@@ -97,7 +102,7 @@ TempDir* MediaPlayerControlTest::media_ = nullptr;
 
 TEST_F(MediaPlayerControlTest, OffersItsInterfacesAndStartsEmpty) {
   for (const IID* iid : {&IID_IUnknown, &IID_IDispatch, &IID_IWMPCore, &IID_IWMPPlayer4,
-                         &IID_IConnectionPointContainer}) {
+                         &IID_IConnectionPointContainer, &IID_IHostedControl}) {
     ComPtr<IUnknown> p;
     EXPECT_EQ(core_->QueryInterface(*iid, p.ReceiveVoid()), S_OK) << GuidToString(*iid);
   }
@@ -223,6 +228,80 @@ TEST_F(MediaPlayerControlTest, StretchToFitGoesThroughInvoke) {
   EXPECT_EQ(invoke(999, DISPATCH_PROPERTYPUT, &value, nullptr), DISP_E_MEMBERNOTFOUND);
 }
 
+TEST_F(MediaPlayerControlTest, AFailedAddressPutThroughInvokeCarriesTheControlsOwnError) {
+  ASSERT_EQ(core_.As<IHostedControl>()->Shutdown(), S_OK);
+  WideString url = WideString::FromAnsi(WindowsPathOf(Clip()));
+  VARIANT value;
+  value.vt = VT_BSTR;
+  value.bstrVal = url.Get();
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params{&value, &named, 1, 1};
+  EXCEPINFO info;
+  ASSERT_EQ(core_->Invoke(DISPID_WMPCORE_URL, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr,
+                          &info, nullptr),
+            DISP_E_EXCEPTION);
+  WideString description = WideString::Attach(info.bstrDescription);
+  WideString source = WideString::Attach(info.bstrSource);
+  SysFreeString(info.bstrHelpFile);
+  EXPECT_EQ(info.scode, E_UNEXPECTED);  // put_URL's own code
+  EXPECT_EQ(description.ToAnsi(), "The player has been closed.");
+  EXPECT_EQ(source.ToAnsi(), "WindowsMediaPlayer");
+  ComPtr<IErrorInfo> left;
+  EXPECT_EQ(GetErrorInfo(0, left.Receive()), S_FALSE);  // moved into the exception information
+
+  // As the host component's checked call raises it.
+  try {
+    DispatchPropertyPut(core_.As<IDispatch>().Get(), DISPID_WMPCORE_URL, value);
+    FAIL() << "no exception";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.ErrorCode(), E_UNEXPECTED);
+    EXPECT_EQ(e.Message(), "The player has been closed.");
+    EXPECT_EQ(e.Source(), "WindowsMediaPlayer");
+  }
+}
+
+TEST_F(MediaPlayerControlTest, TheWindowNeedsAContainerAndShutdownIsForGood) {
+  auto hosted = core_.As<IHostedControl>();
+  EXPECT_EQ(hosted->AttachWindow(nullptr), E_POINTER);
+  EXPECT_NE(container_->findChild<QWidget*>("PlayerView"), nullptr);  // still there
+  PutUrl(WindowsPathOf(Clip()));                                       // and still working
+  EXPECT_TRUE(HasMedia());
+
+  ASSERT_EQ(hosted->Shutdown(), S_OK);
+  EXPECT_EQ(container_->findChild<QWidget*>("PlayerView"), nullptr);
+  EXPECT_FALSE(HasMedia());
+  struct Case {
+    const char* call;
+    std::function<HRESULT()> run;
+  };
+  const Case cases[] = {
+      {"AttachWindow", [&] { return hosted->AttachWindow(container_.get()); }},
+      {"put_URL", [&] { return core_->put_URL(nullptr); }},
+      {"put_volume", [&] {
+         ComPtr<IWMPSettings> settings;
+         core_->get_settings(settings.Receive());
+         return settings->put_volume(10);
+       }},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run(), E_UNEXPECTED) << c.call;
+  EXPECT_EQ(container_->findChild<QWidget*>("PlayerView"), nullptr);
+}
+
+TEST_F(MediaPlayerControlTest, PlayStateFollowsThePlayer) {
+  EXPECT_EQ(PlayState(), wmppsUndefined);
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
+  EXPECT_EQ(PlayState(), wmppsPlaying);
+  ComPtr<IWMPControls> controls;
+  ASSERT_EQ(core_->get_controls(controls.Receive()), S_OK);
+  ASSERT_EQ(controls->pause(), S_OK);
+  EXPECT_EQ(PlayState(), wmppsPaused);
+  ASSERT_EQ(controls->play(), S_OK);
+  EXPECT_EQ(PlayState(), wmppsPlaying);
+  ASSERT_EQ(core_->put_URL(nullptr), S_OK);
+  EXPECT_EQ(PlayState(), wmppsUndefined);
+}
+
 TEST_F(MediaPlayerControlTest, BadFilesShowTheirReasonAndThePlayerGoesOn) {
   TempDir dir;
   std::ofstream(dir.File("empty.mkv")).close();
@@ -280,7 +359,7 @@ int CountEntries(const char* folder) {
 }
 
 TEST_F(MediaPlayerControlTest, ManyCreateAndDestroyCyclesLeakNothing) {
-  core_.As<IHostedControl>()->AttachWindow(nullptr);
+  core_.As<IHostedControl>()->Shutdown();
   core_.Reset();
   long objects = LiveComObjects();
   int fds = CountEntries("/proc/self/fd");
@@ -296,12 +375,12 @@ TEST_F(MediaPlayerControlTest, ManyCreateAndDestroyCyclesLeakNothing) {
       WideString url = WideString::FromAnsi(WindowsPathOf(Clip()));
       core->put_URL(url.Get());
       WaitFor([&] {
-        LONG state = 0;
+        WMPOpenState state = wmposUndefined;
         core->get_openState(&state);
-        return state == 13;
+        return state == wmposMediaOpen;
       });
     }
-    hosted->AttachWindow(nullptr);
+    hosted->Shutdown();
   }
   EXPECT_EQ(LiveComObjects(), objects);
   EXPECT_TRUE(WaitFor([&] { return CountEntries("/proc/self/task") == threads; }))

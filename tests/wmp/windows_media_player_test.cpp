@@ -6,11 +6,30 @@
 #include <QWidget>
 
 #include "../support/gui_test_support.h"
+#include "platform/com/object.h"
 #include "platform/com/olecheck.h"
 #include "platform/vcl/Forms.h"
 #include "platform/wmp/WindowsMediaPlayer.h"
 
 namespace {
+
+// Faulty controls: one whose creation succeeds without an object, one whose connection point
+// container finds the event interface but hands out nothing.
+HRESULT CreateNothing(REFIID, void** object) {
+  *object = nullptr;
+  return S_OK;
+}
+class NoEventPoint final : public ComObject<IConnectionPointContainer> {
+ public:
+  HRESULT FindConnectionPoint(REFIID, IConnectionPoint** point) override {
+    *point = nullptr;
+    return S_OK;
+  }
+};
+HRESULT CreateNoEventPoint(REFIID riid, void** object) {
+  auto control = ComPtr<IConnectionPointContainer>::Attach(new NoEventPoint);
+  return control->QueryInterface(riid, object);
+}
 
 class WindowsMediaPlayerTest : public ::testing::Test {
  protected:
@@ -40,6 +59,42 @@ TEST_F(WindowsMediaPlayerTest, AFailedCreationRaisesAndLeavesNoComponent) {
     EXPECT_EQ(e.Message(), "Class not registered");
   }
   EXPECT_EQ(form_->ComponentCount(), before);
+}
+
+TEST_F(WindowsMediaPlayerTest, AFaultyControlRaisesOrIsBuiltWithoutWhatItLacks) {
+  CoRegisterClassCreator(CLSID_WindowsMediaPlayer, &CreateNothing);
+  int before = form_->ComponentCount();
+  try {
+    new TWindowsMediaPlayer(form_.get());
+    FAIL() << "no exception";
+  } catch (const EAccessViolation& e) {
+    EXPECT_EQ(e.Message(), "Access violation. Read of address 0000000000000000");
+  }
+  EXPECT_EQ(form_->ComponentCount(), before);
+
+  CoRegisterClassCreator(CLSID_WindowsMediaPlayer, &CreateNoEventPoint);
+  long objects = LiveComObjects();
+  auto* player = new TWindowsMediaPlayer(form_.get());
+  player->SetParent(panel_);
+  EXPECT_FALSE(player->DefaultInterface());
+  EXPECT_THROW(player->URL(), EIntfCastError);
+  delete player;
+  EXPECT_EQ(LiveComObjects(), objects);
+}
+
+TEST_F(WindowsMediaPlayerTest, TakenOffItsParentTheControlKeepsWorking) {
+  auto* player = new TWindowsMediaPlayer(form_.get());
+  player->SetAlign(alClient);
+  player->SetParent(panel_);
+  player->SetParent(nullptr);
+  player->SetURL(WideString::FromAnsi("Z:\\nowhere\\clip.mkv"));
+  EXPECT_EQ(player->URL().ToAnsi(), "Z:\\nowhere\\clip.mkv");
+  player->SetParent(panel_);
+  EXPECT_EQ(player->Widget()->parentWidget(), panel_->Widget());
+  EXPECT_NE(player->Widget()->findChild<QWidget*>("PlayerView"), nullptr);
+  ComPtr<IWMPSettings> settings;
+  ASSERT_EQ(player->DefaultInterface()->get_settings(settings.Receive()), S_OK);
+  EXPECT_EQ(settings->put_volume(20), S_OK);  // a closed player would answer E_UNEXPECTED
 }
 
 TEST_F(WindowsMediaPlayerTest, HostsTheControlInPlaceAndFollowsAlignAndVisibility) {

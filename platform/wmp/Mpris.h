@@ -1,0 +1,90 @@
+// The player on the desktop bus: the media-player interface MPRIS 2 (`org.mpris.MediaPlayer2` and
+// `org.mpris.MediaPlayer2.Player` at /org/mpris/MediaPlayer2), so that media keys, desktop media
+// widgets and playerctl see and drive the player.
+//
+// Lifetime: one service per process, registered as org.mpris.MediaPlayer2.<app>.instance<pid> when
+// the first player attaches, and kept until the application object goes (<app> is the application's
+// name in lower case). A player attaches when it is created and detaches when it closes, so a
+// rebuilt player answers under the same name, and the name never leaves the bus in between.
+// No session bus: no service, and nothing is printed about it.
+// Threading: GUI thread only; calls from the bus arrive through the GUI thread's event loop.
+#pragma once
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+#include <functional>
+
+class MpvPlayer;
+class MprisPlayerAdaptor;
+
+// Where the name people see for the player (Identity) comes from, asked at each read; until set,
+// the application's name.
+void MprisSetIdentity(std::function<QString()> identity);
+// Makes `player` the one the bus sees and drives; registers the service on first use.
+void MprisAttach(MpvPlayer* player);
+// Lets go of `player` if it is still the attached one; the service stays on the bus.
+void MprisDetach(MpvPlayer* player);
+
+class MprisService : public QObject {
+  Q_OBJECT
+
+ public:
+  // The process's service, registered on first use; null when there is no session bus.
+  static MprisService* Instance();
+  // The service if it exists; never registers one.
+  static MprisService* Existing();
+
+  void Attach(MpvPlayer* player);
+  void Detach(MpvPlayer* player);
+  const QDBusConnection& Bus() const { return bus_; }
+
+  // What the bus reads and does; the adaptors forward here.
+  QString Identity() const;
+  const QString& DesktopEntry() const { return app_; }
+  QString PlaybackStatus() const { return Take().status; }
+  QVariantMap Metadata() const;
+  double Volume() const { return Take().volume / 100.0; }
+  void SetVolume(double volume);
+  qint64 Position() const;
+  bool CanPlay() const { return Take().canPlay; }
+  bool CanSeek() const { return Take().canSeek; }
+  void Play();
+  void Pause();
+  void PlayPause();
+  void Stop();
+  void Seek(qint64 offset);
+  void SetPosition(const QString& trackId, qint64 position);
+
+ private:
+  // What PropertiesChanged announces: the last one sent, and the one now.
+  struct Snapshot {
+    QString status = QStringLiteral("Stopped");
+    int volume = 0;  // the player's 0-100
+    QString trackId;  // empty: no current item
+    QString url;
+    QString title;
+    qint64 length = 0;  // µs
+    bool canPlay = false;
+    bool canSeek = false;
+  };
+
+  MprisService(const QDBusConnection& bus, const QString& app, QObject* parent);
+  bool Register();
+  Snapshot Take() const;
+  QVariantMap MetadataOf(const Snapshot& snapshot) const;
+  MpvPlayer* Player() const;
+  void Changed();
+  void Publish();
+  void AnnounceSeek();
+
+  QDBusConnection bus_;
+  QString app_;
+  QString busName_;
+  MprisPlayerAdaptor* playerAdaptor_ = nullptr;
+  QPointer<MpvPlayer> player_;
+  QTimer publish_;  // gathers a burst of changes into one announcement
+  Snapshot published_;
+};

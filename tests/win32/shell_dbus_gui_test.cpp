@@ -1,0 +1,210 @@
+// The "properties" verb against a stand-in file manager on a private session bus. The stand-in
+// answers on a thread of its own, since the shell's request blocks the GUI thread until it is
+// answered; that thread's event loop needs the application object, hence the GUI test binary.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "info/InfoLinks.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "kbx-props-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern).string();
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string WindowsOf(const std::string& linuxPath) {
+  std::string windows = "Z:" + linuxPath;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
+// Records every call it receives and answers it, or refuses it with an error.
+class StandInFileManager : public QDBusVirtualObject {
+ public:
+  struct Call {
+    QString path, interface, member;
+    QVariantList arguments;
+  };
+
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    bool refuse;
+    {
+      QMutexLocker lock(&mutex_);
+      calls_.push_back(
+          {message.path(), message.interface(), message.member(), message.arguments()});
+      refuse = refuse_;
+    }
+    connection.send(
+        refuse ? message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                          QStringLiteral("refused by the stand-in"))
+               : message.createReply());
+    return true;
+  }
+  QString introspect(const QString&) const override { return {}; }
+
+  void SetRefuse(bool refuse) {
+    QMutexLocker lock(&mutex_);
+    refuse_ = refuse;
+  }
+  std::vector<Call> Calls() const {
+    QMutexLocker lock(&mutex_);
+    return calls_;
+  }
+
+ private:
+  mutable QMutex mutex_;
+  std::vector<Call> calls_;
+  bool refuse_ = false;
+};
+
+// dbus-daemon started for the test and ended by its pid, with the stand-in registered on it
+// as org.freedesktop.FileManager1, and DBUS_SESSION_BUS_ADDRESS pointing at it meanwhile.
+class PrivateBusWithFileManager {
+ public:
+  PrivateBusWithFileManager() {
+    if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) savedAddress_ = old;
+    FILE* out =
+        popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
+    if (!out) return;
+    char line[512];
+    if (std::fgets(line, sizeof line, out)) address_ = std::strtok(line, "\n");
+    if (std::fgets(line, sizeof line, out)) pid_ = std::atoi(line);
+    pclose(out);
+    if (pid_ <= 0 || address_.empty()) return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+
+    thread_.start();
+    manager_ = new StandInFileManager;
+    manager_->moveToThread(&thread_);
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address_), kName);
+    ready_ = bus.isConnected() &&
+             bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), manager_) &&
+             bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+  }
+  ~PrivateBusWithFileManager() {
+    if (manager_) {
+      {
+        QDBusConnection bus(kName);
+        bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+      }
+      QDBusConnection::disconnectFromBus(kName);
+      manager_->deleteLater();  // deleted as its thread finishes
+      thread_.quit();
+      thread_.wait();
+    }
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (savedAddress_) setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress_->c_str(), 1);
+    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  bool Ready() const { return ready_; }
+  StandInFileManager& Manager() { return *manager_; }
+
+ private:
+  static inline const QString kName = QStringLiteral("kbx-test-file-manager");
+  std::optional<std::string> savedAddress_;
+  std::string address_;
+  pid_t pid_ = 0;
+  QThread thread_;
+  StandInFileManager* manager_ = nullptr;
+  bool ready_ = false;
+};
+
+class ShellProperties : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus_.Ready()) << "no private bus with the stand-in file manager";
+    fs::create_directory(temp_.Path() + "/日本 dir");
+    std::ofstream(temp_.Path() + "/日本 dir/a b.exe") << "program";
+    file_ = WindowsOf(temp_.Path() + "/日本 dir/a b.exe");
+    uri_ = QString::fromStdString("file://" + temp_.Path() +
+                                  "/%E6%97%A5%E6%9C%AC%20dir/a%20b.exe");
+  }
+
+  SHELLEXECUTEINFOA Request() const {
+    SHELLEXECUTEINFOA info;
+    std::memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = "properties";
+    info.lpFile = file_.c_str();
+    return info;
+  }
+
+  void ExpectOneRequestForTheFile() {
+    const auto calls = bus_.Manager().Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, QStringLiteral("/org/freedesktop/FileManager1"));
+    EXPECT_EQ(calls[0].interface, QStringLiteral("org.freedesktop.FileManager1"));
+    EXPECT_EQ(calls[0].member, QStringLiteral("ShowItemProperties"));
+    ASSERT_EQ(calls[0].arguments.size(), 2);
+    EXPECT_EQ(calls[0].arguments[0].toStringList(), QStringList{uri_});
+    EXPECT_EQ(calls[0].arguments[1].typeId(), QMetaType::QString) << "the startup id";
+  }
+
+  TempDir temp_;
+  PrivateBusWithFileManager bus_;
+  std::string file_;
+  QString uri_;
+};
+
+TEST_F(ShellProperties, TheFileManagerIsAskedWithTheFilesUri) {
+  SHELLEXECUTEINFOA info = Request();
+  EXPECT_EQ(ShellExecuteExA(&info), TRUE);
+  EXPECT_GT(reinterpret_cast<std::intptr_t>(info.hInstApp), 32);
+  EXPECT_EQ(info.hProcess, nullptr);
+  ExpectOneRequestForTheFile();
+}
+
+TEST_F(ShellProperties, AFileManagerThatRefusesIsAFailureWithoutUi) {
+  bus_.Manager().SetRefuse(true);
+  SHELLEXECUTEINFOA info = Request();
+  SetLastError(0);
+  EXPECT_EQ(ShellExecuteExA(&info), FALSE);
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(info.hInstApp), SE_ERR_NOASSOC);
+  EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+  EXPECT_EQ(bus_.Manager().Calls().size(), 1u);
+}
+
+TEST_F(ShellProperties, ShowFilePropertiesMakesTheSameRequest) {
+  EXPECT_NO_THROW(ShowFileProperties(file_));
+  ExpectOneRequestForTheFile();
+}
+
+}  // namespace
