@@ -42,6 +42,8 @@ struct TForm::Private {
   std::unique_ptr<QEventLoop> modalLoop;
   QPainter* erasePainter = nullptr;  // during a paint event
   bool shownOnce = false;
+  int frameWidth, frameHeight;  // this window's frame, once known
+  int frameLeft = 0, frameTop = 0;
 };
 
 namespace {
@@ -160,6 +162,8 @@ class FormWidget : public QWidget {
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, new FormWidget(this)), d(std::make_unique<Private>()) {
+  d->frameWidth = g_frameWidth;
+  d->frameHeight = g_frameHeight;
   SetColor(clBtnFace);
   SetVisible(false);
   Widget()->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -186,12 +190,39 @@ void TForm::InitializeForm(const std::string& resource) {
   Publish(published);
   LoadLayoutResource(this, published, resource);
   ApplyTabOrder();
+  AskFrameExtents();
   if (OnCreate) CallGuarded([this] { OnCreate(this); });
 }
 
+// Before a window is first mapped, X11 does not know its frame: the window manager tells it
+// when asked. Without an answer, the frame of the last mapped form stands in.
+void TForm::AskFrameExtents() {
+  auto* x11App = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (!x11App || !x11App->display()) return;
+  int extents[4] = {};  // left, right, top, bottom
+  if (!x11::RequestFrameExtents(x11App->display(), Widget()->winId(), extents, 200)) return;
+  d->frameWidth = extents[0] + extents[1];
+  d->frameHeight = extents[2] + extents[3];
+  d->frameLeft = extents[0];
+  d->frameTop = extents[2];
+  StoreBounds(FramePosition().x(), FramePosition().y(), Widget()->width() + d->frameWidth,
+              Widget()->height() + d->frameHeight);
+}
+
 void TForm::MoveFrame(int left, int top) {
-  Widget()->move(left, top);
+  // The position is the frame's. Qt takes it so for a window not created yet, and for a mapped
+  // one whose frame it knows; a created window that is not mapped yet it places by its client
+  // area, which stands inside the frame the window manager announced.
+  if (PlacedByClient()) Widget()->move(left + d->frameLeft, top + d->frameTop);
+  else Widget()->move(left, top);
   FrameMoved();
+}
+
+bool TForm::PlacedByClient() const { return Widget()->internalWinId() && !Widget()->isVisible(); }
+
+QPoint TForm::FramePosition() const {
+  if (PlacedByClient()) return Widget()->pos() - QPoint(d->frameLeft, d->frameTop);
+  return Widget()->pos();
 }
 
 int TForm::ClientWidth() const { return Widget()->width(); }
@@ -206,13 +237,14 @@ void TForm::SetClientSize(int width, int height) {
   if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(width, height);
   else Widget()->resize(width, height);
   // A hidden window hears of its new size only when shown: the outer size is known now.
-  StoreBounds(Widget()->x(), Widget()->y(), width + g_frameWidth, height + g_frameHeight);
+  StoreBounds(FramePosition().x(), FramePosition().y(), width + d->frameWidth,
+              height + d->frameHeight);
   Realign();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height) {
-  Widget()->move(left, top);
-  Widget()->resize(std::max(0, width - g_frameWidth), std::max(0, height - g_frameHeight));
+  MoveFrame(left, top);
+  Widget()->resize(std::max(0, width - d->frameWidth), std::max(0, height - d->frameHeight));
   FrameMoved();
   Resized();
 }
@@ -266,17 +298,17 @@ void TForm::ApplyColor() { Widget()->update(); }
 void TForm::Resized() {
   const QRect frame = Widget()->frameGeometry();
   if (Widget()->isVisible() && frame.width() > Widget()->width()) {
-    g_frameWidth = frame.width() - Widget()->width();
-    g_frameHeight = frame.height() - Widget()->height();
+    g_frameWidth = d->frameWidth = frame.width() - Widget()->width();
+    g_frameHeight = d->frameHeight = frame.height() - Widget()->height();
   }
-  StoreBounds(Widget()->x(), Widget()->y(), Widget()->width() + g_frameWidth,
-              Widget()->height() + g_frameHeight);
+  StoreBounds(FramePosition().x(), FramePosition().y(), Widget()->width() + d->frameWidth,
+              Widget()->height() + d->frameHeight);
   if (d->gestures) d->gestures->WindowChanged();
   if (OnResize) CallGuarded([this] { OnResize(this); });
 }
 
 void TForm::FrameMoved() {
-  StoreBounds(Widget()->x(), Widget()->y(), Width(), Height());
+  StoreBounds(FramePosition().x(), FramePosition().y(), Width(), Height());
   if (d->gestures) d->gestures->WindowChanged();
 }
 

@@ -16,6 +16,8 @@
 #include "platform/vcl/Messages.h"
 #include "platform/win32/types.h"
 
+class QPoint;
+
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = unsigned;
@@ -132,6 +134,12 @@ class TForm : public TWinControl {
   friend bool TFormModal(const TForm* form);
   friend class TApplication;
   void ApplyWindowFlags();
+  // Learns the window manager's frame for this window before it is mapped.
+  void AskFrameExtents();
+  // True while Qt places the window by its client area (created, not mapped yet).
+  bool PlacedByClient() const;
+  // The frame's top-left corner on the screen.
+  QPoint FramePosition() const;
   // Moves the frame's top-left corner to a position on the screen.
   void MoveFrame(int left, int top);
   void FrameMoved();

@@ -10,4 +10,9 @@ void SetSkipTaskbar(void* display, unsigned long window, bool skip);
 // Whether the window's _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
 bool SkipsTaskbar(void* display, unsigned long window);
 
+// The frame the window manager puts around `window` (left, right, top, bottom), asked of it
+// with _NET_REQUEST_FRAME_EXTENTS before the window is mapped; waits at most `timeoutMs` for the
+// answer. False when no window manager answers.
+bool RequestFrameExtents(void* display, unsigned long window, int extents[4], int timeoutMs);
+
 }  // namespace x11

@@ -25,6 +25,7 @@ fail() {
     mkdir -p "$KBX_E2E_ARTIFACTS"
     import -silent -window root "$KBX_E2E_ARTIFACTS/$(basename "$0" .sh)-failure.png" 2>/dev/null || true
   fi
+  [ -f "$work/opened.log" ] && cat "$work/opened.log" >&2
   [ -f "$work/program.log" ] && tail -20 "$work/program.log" >&2
   [ -f "$work/openbox.log" ] && tail -5 "$work/openbox.log" >&2
   [ -n "${wm:-}" ] && ! kill -0 "$wm" 2>/dev/null && echo "the window manager is gone" >&2

@@ -193,6 +193,8 @@ TEST(InfoForm, AnyKeyClosesItModifiersAlone) {
 TEST(InfoForm, TwoOpeningsAreIndependent) {
   SimulatedHost host = ProgramHost();
   ScopedHost scope(host);
+  // A first opening lets the platform learn the window manager's frame.
+  WhileShown([](TInfoForm&) {});
   std::string captions[2];
   int lefts[2] = {};
   bool taskbar[2] = {true, true};
