@@ -54,16 +54,22 @@ void TForm1::Publish(TPublished& p) {
            }));
 }
 
-void TForm1::FormCreate(TObject*) { FPlayer = nullptr; }
+void TForm1::FormCreate(TObject*) {
+  FPlayer = nullptr;
+}
 
 void TForm1::FormDestroy(TObject*) {
   delete FPlayer;
   FPlayer = nullptr;
 }
 
-void TForm1::FormShow(TObject*) { RebuildPlayer(); }
+void TForm1::FormShow(TObject*) {
+  RebuildPlayer();
+}
 
-void TForm1::FormResize(TObject*) { FResized = true; }
+void TForm1::FormResize(TObject*) {
+  FResized = true;
+}
 
 void TForm1::Button1Click(TObject*) {
   if (OpenDialog1->Execute()) SetAddress(OpenDialog1->FileName());
@@ -71,7 +77,9 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::PlayerClick(TObject*, SHORT, SHORT, LONG, LONG) {}
 
-void TForm1::Button2Click(TObject*) { ShowInfoDialog(); }
+void TForm1::Button2Click(TObject*) {
+  ShowInfoDialog();
+}
 
 void TForm1::Button3Click(TObject* Sender) {
   SeekBy(static_cast<TComponent*>(Sender)->Tag());

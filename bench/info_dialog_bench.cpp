@@ -68,9 +68,15 @@ void BM_OpenBareQtDialog(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_OpenInfoDialog)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
+BENCHMARK(BM_OpenInfoDialog)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_OpenBareQtDialog)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)
+BENCHMARK(BM_OpenBareQtDialog)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

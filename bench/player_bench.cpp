@@ -70,8 +70,12 @@ void BM_CreateAndInitialise(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_CreateAndInitialise)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CreateAndInitialise)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_DestroyWhilePlaying(benchmark::State& state) {
   QWidget container;
@@ -85,8 +89,12 @@ void BM_DestroyWhilePlaying(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
 }
-BENCHMARK(BM_DestroyWhilePlaying)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DestroyWhilePlaying)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ReopenAtSavedPositionToFirstFrame(benchmark::State& state) {
   QWidget container;
@@ -104,8 +112,12 @@ void BM_ReopenAtSavedPositionToFirstFrame(benchmark::State& state) {
     Destroy(core);
   }
 }
-BENCHMARK(BM_ReopenAtSavedPositionToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReopenAtSavedPositionToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The main window's rebuild with a file playing: WM_EXITSIZEMOVE until the new player is shown
 // with its state restored (the call returns), and until it plays from the saved position.
@@ -127,13 +139,22 @@ void BM_RebuildToShown(benchmark::State& state, bool toFirstFrame) {
     if (toFirstFrame) Pump([&] { return Playing(form.Player()->DefaultInterface().Get(), saved); });
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    if (!toFirstFrame) Pump([&] { return Playing(form.Player()->DefaultInterface().Get(), saved); });
+    if (!toFirstFrame)
+      Pump([&] { return Playing(form.Player()->DefaultInterface().Get(), saved); });
   }
 }
-BENCHMARK_CAPTURE(BM_RebuildToShown, state_restored, false)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_RebuildToShown, first_frame, true)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RebuildToShown, state_restored, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RebuildToShown, first_frame, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

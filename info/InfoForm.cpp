@@ -12,7 +12,9 @@ TInfoForm::TInfoForm(TComponent* AOwner) : TForm(AOwner) {
   InitializeForm(":/info/Info.dfm");
 }
 
-TInfoForm::~TInfoForm() { BeforeDestruction(); }
+TInfoForm::~TInfoForm() {
+  BeforeDestruction();
+}
 
 void TInfoForm::Publish(TPublished& p) {
   p.Field("PnlBack", PnlBack);
@@ -93,7 +95,9 @@ void TInfoForm::CenterOnWorkArea() {
   SetTop(area.top + (area.bottom - area.top - Height()) / 2);
 }
 
-void TInfoForm::FormShow(TObject*) { ShowWindow(Application->Handle(), SW_HIDE); }
+void TInfoForm::FormShow(TObject*) {
+  ShowWindow(Application->Handle(), SW_HIDE);
+}
 
 void TInfoForm::FormPaint(TObject*) {
   TColor saved = Canvas()->Brush()->Color();
@@ -102,7 +106,9 @@ void TInfoForm::FormPaint(TObject*) {
   Canvas()->Brush()->SetColor(saved);
 }
 
-void TInfoForm::FormKeyDown(TObject*, WORD&, TShiftState) { Close(); }
+void TInfoForm::FormKeyDown(TObject*, WORD&, TShiftState) {
+  Close();
+}
 
 // Nothing is erased: the form's surface is painted by FormPaint alone.
 void TInfoForm::WMEraseBkgnd(TMessage&) {}

@@ -19,7 +19,9 @@
 namespace {
 
 // The executable's full path, read afresh at each use.
-std::string ExecutablePath() { return ExecutableFileName(); }
+std::string ExecutablePath() {
+  return ExecutableFileName();
+}
 
 // The owner of the shell's windows: the main form's window.
 HWND MainWindowHandle() {
@@ -28,7 +30,9 @@ HWND MainWindowHandle() {
 }
 
 // The application object's own window.
-HWND ApplicationHandle() { return Application ? Application->Handle() : nullptr; }
+HWND ApplicationHandle() {
+  return Application ? Application->Handle() : nullptr;
+}
 
 struct TaskMemFree {
   void operator()(void* memory) const { CoTaskMemFree(memory); }
@@ -67,9 +71,15 @@ std::string GetSpecialFolder(int csidl) {
   return std::string(path, strnlen(path, sizeof path));
 }
 
-std::string GetStartupFolder() { return GetSpecialFolder(CSIDL_STARTUP); }
-std::string GetSendToFolder() { return GetSpecialFolder(CSIDL_SENDTO); }
-std::string GetDesktopFolder() { return GetSpecialFolder(CSIDL_DESKTOP); }
+std::string GetStartupFolder() {
+  return GetSpecialFolder(CSIDL_STARTUP);
+}
+std::string GetSendToFolder() {
+  return GetSpecialFolder(CSIDL_SENDTO);
+}
+std::string GetDesktopFolder() {
+  return GetSpecialFolder(CSIDL_DESKTOP);
+}
 
 void CreateShortcut(const std::string& target, const std::string& folder, const std::string& name) {
   ComPtr<IUnknown> object;
@@ -87,7 +97,9 @@ void CreateShortcut(const std::string& target, const std::string& folder, const 
   OleCheck(file->Save(wideName.c_str(), FALSE));
 }
 
-void TInfoForm::lblURLClick(TObject*) { ShellOpen(lblURL->Caption(), ""); }
+void TInfoForm::lblURLClick(TObject*) {
+  ShellOpen(lblURL->Caption(), "");
+}
 
 void TInfoForm::Label1Click(TObject* Sender) {
   if (auto* label = dynamic_cast<TLabel*>(Sender)) ShellOpen(label->Hint(), "");
@@ -99,15 +111,21 @@ void TInfoForm::lblMailClick(TObject*) {
   ShellOpen(mail, "");
 }
 
-void TInfoForm::LblExeNameClick(TObject*) { ShowFileProperties(ExecutablePath()); }
+void TInfoForm::LblExeNameClick(TObject*) {
+  ShowFileProperties(ExecutablePath());
+}
 
 void TInfoForm::LblLaunchOnStartupClick(TObject* Sender) {
   std::string (*folderOf)() = nullptr;
   if (!Sender) return;
-  if (Sender == LblLaunchOnStartup) folderOf = &GetStartupFolder;
-  else if (Sender == LblLaunchOnDesktop) folderOf = &GetDesktopFolder;
-  else if (Sender == LblLaunchOnSendTo) folderOf = &GetSendToFolder;
-  else return;
+  if (Sender == LblLaunchOnStartup)
+    folderOf = &GetStartupFolder;
+  else if (Sender == LblLaunchOnDesktop)
+    folderOf = &GetDesktopFolder;
+  else if (Sender == LblLaunchOnSendTo)
+    folderOf = &GetSendToFolder;
+  else
+    return;
   const std::string name = ExtractFileNameWithoutExt(ExtractFileName(ExecutablePath()));
   const std::string target = ExecutablePath();
   const std::string folder = folderOf();
@@ -116,7 +134,10 @@ void TInfoForm::LblLaunchOnStartupClick(TObject* Sender) {
 
 void TInfoForm::LblOpenStartupClick(TObject* Sender) {
   if (!Sender) return;
-  if (Sender == LblOpenStartup) ShellOpen(GetStartupFolder(), "");
-  else if (Sender == LblOpenFolderIn) ShellOpen(ExtractFilePath(ExecutablePath()), "");
-  else if (Sender == LblOpenSendTo) ShellOpen(GetSendToFolder(), "");
+  if (Sender == LblOpenStartup)
+    ShellOpen(GetStartupFolder(), "");
+  else if (Sender == LblOpenFolderIn)
+    ShellOpen(ExtractFilePath(ExecutablePath()), "");
+  else if (Sender == LblOpenSendTo)
+    ShellOpen(GetSendToFolder(), "");
 }

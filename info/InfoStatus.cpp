@@ -17,7 +17,9 @@ namespace {
 constexpr double kDaySerial1601 = -109205;
 constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -51,8 +53,8 @@ std::string FirstCharacter(const std::string& text) {
   const bool pair = units > 1 && wide[0] >= 0xD800 && wide[0] <= 0xDBFF;
   const int first = pair ? 2 : 1;
   char bytes[8] = {};
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), first, bytes, sizeof bytes,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), first, bytes, sizeof bytes, nullptr, nullptr);
   return size > 0 ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
 }
 
@@ -105,10 +107,14 @@ std::string FormatSize(std::uint8_t kind, std::int64_t value) {
   }
   if (value < 0 && !zero) text.insert(0, "-");
   switch (kind) {
-    case 0: return text;
-    case 1: return text + " B";
-    case 2: return text + " KB";
-    default: return text + " MB";
+    case 0:
+      return text;
+    case 1:
+      return text + " B";
+    case 2:
+      return text + " KB";
+    default:
+      return text + " MB";
   }
 }
 
@@ -153,8 +159,8 @@ BOOL ProcessStatusLibrary::GetProcessMemoryInfo(HANDLE Process,
     HMODULE module = LoadLibraryA("PSAPI.dll");
     if (reinterpret_cast<std::uintptr_t>(module) < 32) return FALSE;
     FModule = module;
-    FGetProcessMemoryInfo = reinterpret_cast<GetProcessMemoryInfoProc>(
-        GetProcAddress(FModule, "GetProcessMemoryInfo"));
+    FGetProcessMemoryInfo =
+        reinterpret_cast<GetProcessMemoryInfoProc>(GetProcAddress(FModule, "GetProcessMemoryInfo"));
   }
   if (FGetProcessMemoryInfo == nullptr) return FALSE;
   return FGetProcessMemoryInfo(Process, ppsmemCounters, cb);
@@ -194,8 +200,7 @@ void TInfoForm::UpdateStatus() {
       Format("Page Fault:%s", FormatSize(0, counters.PageFaultCount).c_str()));
   LblPagefileUsage->SetCaption(
       pair("Pagefile Usage:%s; Peak:%s", counters.PagefileUsage, counters.PeakPagefileUsage));
-  LblPagedPoolUsage->SetCaption(pair("Paged Pool Usage:%s; Peak:%s",
-                                     counters.QuotaPagedPoolUsage,
+  LblPagedPoolUsage->SetCaption(pair("Paged Pool Usage:%s; Peak:%s", counters.QuotaPagedPoolUsage,
                                      counters.QuotaPeakPagedPoolUsage));
   LblNonPagedPoolUsage->SetCaption(pair("NonPaged Pool Usage:%s; Peak:%s",
                                         counters.QuotaNonPagedPoolUsage,

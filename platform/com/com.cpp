@@ -12,7 +12,9 @@
 namespace {
 
 // BSTR layout: a 32-bit byte count just before the characters, then a terminating NUL.
-std::uint32_t* BstrHeader(BSTR text) { return reinterpret_cast<std::uint32_t*>(text) - 1; }
+std::uint32_t* BstrHeader(BSTR text) {
+  return reinterpret_cast<std::uint32_t*>(text) - 1;
+}
 
 thread_local int t_coInitCount = 0;
 thread_local IErrorInfo* t_errorInfo = nullptr;
@@ -62,8 +64,10 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
   if (!block) return nullptr;
   block[0] = length * sizeof(OLECHAR);
   auto* chars = reinterpret_cast<BSTR>(block + 1);
-  if (text) std::memcpy(chars, text, length * sizeof(OLECHAR));
-  else std::memset(chars, 0, length * sizeof(OLECHAR));
+  if (text)
+    std::memcpy(chars, text, length * sizeof(OLECHAR));
+  else
+    std::memset(chars, 0, length * sizeof(OLECHAR));
   chars[length] = 0;
   return chars;
 }
@@ -79,7 +83,9 @@ void SysFreeString(BSTR text) {
   if (text) std::free(BstrHeader(text));
 }
 
-UINT SysStringLen(BSTR text) { return text ? *BstrHeader(text) / sizeof(OLECHAR) : 0; }
+UINT SysStringLen(BSTR text) {
+  return text ? *BstrHeader(text) / sizeof(OLECHAR) : 0;
+}
 
 void VariantInit(VARIANT* v) {
   v->vt = VT_EMPTY;
@@ -89,14 +95,17 @@ void VariantInit(VARIANT* v) {
 HRESULT VariantClear(VARIANT* v) {
   if (!v) return E_INVALIDARG;
   switch (v->vt) {
-    case VT_BSTR: SysFreeString(v->bstrVal); break;
+    case VT_BSTR:
+      SysFreeString(v->bstrVal);
+      break;
     case VT_UNKNOWN:
       if (v->punkVal) v->punkVal->Release();
       break;
     case VT_DISPATCH:
       if (v->pdispVal) v->pdispVal->Release();
       break;
-    default: break;
+    default:
+      break;
   }
   VariantInit(v);
   return S_OK;
@@ -108,9 +117,9 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source) {
   *destination = *source;
   switch (source->vt) {
     case VT_BSTR:
-      destination->bstrVal =
-          source->bstrVal ? SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal))
-                          : nullptr;
+      destination->bstrVal = source->bstrVal
+                                 ? SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal))
+                                 : nullptr;
       break;
     case VT_UNKNOWN:
       if (source->punkVal) source->punkVal->AddRef();
@@ -118,7 +127,8 @@ HRESULT VariantCopy(VARIANT* destination, const VARIANT* source) {
     case VT_DISPATCH:
       if (source->pdispVal) source->pdispVal->AddRef();
       break;
-    default: break;
+    default:
+      break;
   }
   return S_OK;
 }
@@ -156,18 +166,24 @@ HRESULT DispatchException(HRESULT code, EXCEPINFO* excepInfo) {
   return DISP_E_EXCEPTION;
 }
 
-HRESULT CoInitialize(void*) { return t_coInitCount++ == 0 ? S_OK : S_FALSE; }
+HRESULT CoInitialize(void*) {
+  return t_coInitCount++ == 0 ? S_OK : S_FALSE;
+}
 
 void CoUninitialize() {
   if (t_coInitCount > 0 && --t_coInitCount == 0) SetErrorInfo(0, nullptr);
 }
 
-int CoInitializeCount() { return t_coInitCount; }
+int CoInitializeCount() {
+  return t_coInitCount;
+}
 
 void CoRegisterClassCreator(REFCLSID clsid, ClassFactoryFunction create) {
   std::lock_guard lock(g_registryMutex);
-  if (create) ClassRegistry()[GuidToString(clsid)] = create;
-  else ClassRegistry().erase(GuidToString(clsid));
+  if (create)
+    ClassRegistry()[GuidToString(clsid)] = create;
+  else
+    ClassRegistry().erase(GuidToString(clsid));
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
@@ -189,10 +205,16 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   return create(riid, object);
 }
 
-void* CoTaskMemAlloc(SIZE_T size) { return std::malloc(size ? size : 1); }
-void CoTaskMemFree(void* memory) { std::free(memory); }
+void* CoTaskMemAlloc(SIZE_T size) {
+  return std::malloc(size ? size : 1);
+}
+void CoTaskMemFree(void* memory) {
+  std::free(memory);
+}
 
 namespace kbx::com::detail {
 std::atomic<long> g_liveObjects{0};
 }
-long LiveComObjects() { return kbx::com::detail::g_liveObjects.load(); }
+long LiveComObjects() {
+  return kbx::com::detail::g_liveObjects.load();
+}

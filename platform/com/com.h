@@ -22,9 +22,15 @@ using VARIANT_BOOL = std::int16_t;
 using OLECHAR = char16_t;
 using BSTR = OLECHAR*;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
-constexpr HRESULT HResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr bool SUCCEEDED(HRESULT hr) {
+  return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+  return hr < 0;
+}
+constexpr HRESULT HResult(std::uint32_t code) {
+  return static_cast<HRESULT>(code);
+}
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD code) {
   return code == 0 ? 0 : HResult((code & 0xFFFFu) | 0x80070000u);
 }

@@ -27,8 +27,8 @@ namespace kbx::com::detail {
 extern std::atomic<long> g_liveObjects;
 
 template <typename I, typename... All>
-inline constexpr bool kBaseOfAnother =
-    ((!std::is_same_v<I, All> && std::is_base_of_v<I, All>) || ...);
+inline constexpr bool kBaseOfAnother = ((!std::is_same_v<I, All> && std::is_base_of_v<I, All>) ||
+                                        ...);
 
 // The listed interfaces that are no other's base, as pointers (interfaces are abstract).
 template <typename... All>

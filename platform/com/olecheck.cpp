@@ -56,8 +56,7 @@ void DispatchCheck(HRESULT status, EXCEPINFO& excepInfo) {
   HRESULT code = excepInfo.scode != 0 ? excepInfo.scode : HResult(0x80040000u + excepInfo.wCode);
   std::string message = description.ToAnsi();
   if (message.empty()) message = CodeText(code);
-  throw EOleException(message, code, source.ToAnsi(), helpFile.ToAnsi(),
-                      excepInfo.dwHelpContext);
+  throw EOleException(message, code, source.ToAnsi(), helpFile.ToAnsi(), excepInfo.dwHelpContext);
 }
 
 void DispatchPropertyPut(IDispatch* dispatch, DISPID id, VARIANT value) {

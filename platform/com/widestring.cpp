@@ -2,6 +2,10 @@
 
 #include "platform/win32/codepage.h"
 
-WideString WideString::FromAnsi(std::string_view ansi) { return WideString(AnsiToWide(ansi)); }
+WideString WideString::FromAnsi(std::string_view ansi) {
+  return WideString(AnsiToWide(ansi));
+}
 
-std::string WideString::ToAnsi() const { return WideToAnsi(View()); }
+std::string WideString::ToAnsi() const {
+  return WideToAnsi(View());
+}

@@ -53,9 +53,9 @@ struct MemoryFacts {
 
 // The process's own memory counters.
 struct ProcessMemoryFacts {
-  std::uint64_t pageFaultCount = 0;  // minor + major faults
-  std::uint64_t workingSetSize = 0, peakWorkingSetSize = 0;  // VmRSS, VmHWM
-  std::uint64_t quotaPagedPoolUsage = 0, quotaPeakPagedPoolUsage = 0;  // page tables (VmPTE)
+  std::uint64_t pageFaultCount = 0;                                          // minor + major faults
+  std::uint64_t workingSetSize = 0, peakWorkingSetSize = 0;                  // VmRSS, VmHWM
+  std::uint64_t quotaPagedPoolUsage = 0, quotaPeakPagedPoolUsage = 0;        // page tables (VmPTE)
   std::uint64_t quotaNonPagedPoolUsage = 0, quotaPeakNonPagedPoolUsage = 0;  // Linux: none, 0
   std::uint64_t pagefileUsage = 0, peakPagefileUsage = 0;  // private bytes and their peak
 };
@@ -78,8 +78,8 @@ struct TimeZoneFacts {
   std::int32_t bias = 0;
   std::int32_t standardBias = 0;
   std::int32_t daylightBias = 0;
-  bool hasDaylightTime = false;  // the zone observes daylight-saving time at all
-  bool daylightInForce = false;  // and it is in force now
+  bool hasDaylightTime = false;            // the zone observes daylight-saving time at all
+  bool daylightInForce = false;            // and it is in force now
   std::string standardName, daylightName;  // UTF-8
   // This year's changes to standard and to daylight time, as the wall clock read in the time
   // then ending; meaningful only with hasDaylightTime.

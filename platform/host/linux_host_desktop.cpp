@@ -11,8 +11,6 @@
 //   waitpid()s that one pid so it never lingers as a zombie. A SIGCHLD handler or SA_NOCLDWAIT
 //   would reap (or stop reaping) every child of the process, Qt's and libmpv's included, and
 //   posix_spawn cannot double-fork.
-#include "platform/host/linux_host.h"
-
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -29,6 +27,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "platform/host/linux_host.h"
 
 extern char** environ;
 
@@ -47,8 +47,8 @@ std::string HomeFolder() {
   struct passwd entry {};
   struct passwd* found = nullptr;
   char buffer[4096];
-  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found &&
-      found->pw_dir && found->pw_dir[0] == '/') {
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/') {
     return WithoutTrailingSlashes(found->pw_dir);
   }
   return "/";
@@ -137,8 +137,10 @@ std::optional<ScreenRect> LinuxHost::WorkArea() const {
 
 std::optional<std::string> LinuxHost::ShellFolderPath(ShellFolder folder) const {
   switch (folder) {
-    case ShellFolder::Desktop: return DesktopFolder();
-    case ShellFolder::Startup: return BaseFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
+    case ShellFolder::Desktop:
+      return DesktopFolder();
+    case ShellFolder::Startup:
+      return BaseFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
     case ShellFolder::SendTo:
       return BaseFolder("XDG_DATA_HOME", ".local/share") + "/kestrelbox/SendTo";
   }

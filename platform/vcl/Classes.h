@@ -20,9 +20,9 @@ struct TStoredValue {
   enum class Kind { Integer, String, Identifier, Set };
   Kind kind = Kind::Integer;
   long long integer = 0;
-  std::string text;                 // String: ANSI text; Identifier: the name
-  std::vector<std::string> items;   // Set
-  std::any handler;                 // for an event property: the bound handler
+  std::string text;                // String: ANSI text; Identifier: the name
+  std::vector<std::string> items;  // Set
+  std::any handler;                // for an event property: the bound handler
 
   bool IsIdent(const char* name) const { return kind == Kind::Identifier && text == name; }
   // True or False; none for any other value.

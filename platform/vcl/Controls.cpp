@@ -34,7 +34,8 @@ class ControlEventFilter : public QObject {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return false;
   }
@@ -67,7 +68,9 @@ TControl::~TControl() {
   }
 }
 
-QWidget* TControl::Widget() const { return d->widget.data(); }
+QWidget* TControl::Widget() const {
+  return d->widget.data();
+}
 
 void TControl::SetParent(TWinControl* parent) {
   if (parent == FParent) return;
@@ -171,15 +174,19 @@ void TControl::ApplyFont() {
 void TControl::SetCursor(TCursor cursor) {
   FCursor = cursor;
   if (!d->widget) return;
-  if (cursor == crHandPoint) d->widget->setCursor(Qt::PointingHandCursor);
-  else d->widget->unsetCursor();
+  if (cursor == crHandPoint)
+    d->widget->setCursor(Qt::PointingHandCursor);
+  else
+    d->widget->unsetCursor();
 }
 
 void TControl::ApplyHint() {
   if (d->widget) d->widget->setToolTip(FShowHint ? AnsiToQString(FHint) : QString());
 }
 
-void TControl::SetTabOrder(int order) { FTabOrder = order; }
+void TControl::SetTabOrder(int order) {
+  FTabOrder = order;
+}
 
 void TControl::Click() {
   if (OnClick) CallGuarded([this] { OnClick(this); });
@@ -200,8 +207,7 @@ bool TControl::SetStoredProperty(const std::string& name, const TStoredValue& va
       {"Color", Property<C>(IdentOrInteger(idents::Color), [](C& c, TColor v) { c.SetColor(v); })},
       {"Font.Color",
        Property<C>(IdentOrInteger(idents::Color), [](C& c, TColor v) { c.Font()->SetColor(v); })},
-      {"Font.Name",
-       Property<C>(Text, [](C& c, const std::string& v) { c.Font()->SetName(v); })},
+      {"Font.Name", Property<C>(Text, [](C& c, const std::string& v) { c.Font()->SetName(v); })},
       {"Font.Height", Property<C>(Integer, [](C& c, int v) { c.Font()->SetHeight(v); })},
       {"Font.Charset", Property<C>(IdentOrInteger(idents::Charset),
                                    [](C& c, TFontCharset v) { c.Font()->SetCharset(v); })},
@@ -235,18 +241,27 @@ void TWinControl::Realign() {
     for (TControl* c : FControls) {
       if (c->FAlign != pass || !c->FVisible) continue;
       switch (pass) {
-        case alTop: place(c, left, top, right - left, c->FHeight); top += c->FHeight; break;
+        case alTop:
+          place(c, left, top, right - left, c->FHeight);
+          top += c->FHeight;
+          break;
         case alBottom:
           place(c, left, bottom - c->FHeight, right - left, c->FHeight);
           bottom -= c->FHeight;
           break;
-        case alLeft: place(c, left, top, c->FWidth, bottom - top); left += c->FWidth; break;
+        case alLeft:
+          place(c, left, top, c->FWidth, bottom - top);
+          left += c->FWidth;
+          break;
         case alRight:
           place(c, right - c->FWidth, top, c->FWidth, bottom - top);
           right -= c->FWidth;
           break;
-        case alClient: place(c, left, top, right - left, bottom - top); break;
-        default: break;
+        case alClient:
+          place(c, left, top, right - left, bottom - top);
+          break;
+        default:
+          break;
       }
     }
   }
@@ -271,7 +286,9 @@ HWND TWinControl::Handle() const {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Widget()->winId()));
 }
 
-bool TWinControl::WindowExists() const { return Widget() && Widget()->isVisible(); }
+bool TWinControl::WindowExists() const {
+  return Widget() && Widget()->isVisible();
+}
 
 void TWinControl::SetAutoSize(bool value) {
   FAutoSize = value;

@@ -56,9 +56,15 @@ class TControl : public TComponent {
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor cursor);
   const std::string& Hint() const { return FHint; }
-  void SetHint(const std::string& hint) { FHint = hint; ApplyHint(); }
+  void SetHint(const std::string& hint) {
+    FHint = hint;
+    ApplyHint();
+  }
   bool ShowHint() const { return FShowHint; }
-  void SetShowHint(bool value) { FShowHint = value; ApplyHint(); }
+  void SetShowHint(bool value) {
+    FShowHint = value;
+    ApplyHint();
+  }
   int TabOrder() const { return FTabOrder; }
   void SetTabOrder(int order);
 

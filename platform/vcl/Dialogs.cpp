@@ -19,7 +19,8 @@ bool TOpenDialog::Execute() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!FFilter.empty()) dialog.setNameFilter(AnsiToQString(FFilter));
   if (!FInitialDir.empty()) {
-    if (auto dir = WindowsToLinuxPath(FInitialDir)) dialog.setDirectory(QString::fromStdString(*dir));
+    if (auto dir = WindowsToLinuxPath(FInitialDir))
+      dialog.setDirectory(QString::fromStdString(*dir));
   }
   dialog.setObjectName("OpenDialog");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -32,7 +32,9 @@ std::string ExceptionBoxText(const std::exception_ptr& error) {
   }
 }
 
-void SetErrorBox(std::function<void(const std::string& text)> box) { ErrorBox() = std::move(box); }
+void SetErrorBox(std::function<void(const std::string& text)> box) {
+  ErrorBox() = std::move(box);
+}
 
 void ShowErrorBox(const std::string& text) {
   if (ErrorBox()) {

@@ -63,15 +63,21 @@ void TPanel::SetBorderWidth(int width) {
   FitToChildren();
 }
 
-void TPanel::ApplyCaption() { Widget()->update(); }
-void TPanel::ApplyColor() { Widget()->update(); }
+void TPanel::ApplyCaption() {
+  Widget()->update();
+}
+void TPanel::ApplyColor() {
+  Widget()->update();
+}
 
 bool TPanel::SetStoredProperty(const std::string& name, const TStoredValue& value) {
   using namespace stored;
   using C = TPanel;
   static const TPropertyTable<C> properties = {
-      {"BevelOuter", Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelOuter(v); })},
-      {"BevelInner", Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelInner(v); })},
+      {"BevelOuter",
+       Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelOuter(v); })},
+      {"BevelInner",
+       Property<C>(Ident(idents::Bevel), [](C& c, TBevelCut v) { c.SetBevelInner(v); })},
       {"BorderWidth", Property<C>(Integer, [](C& c, int v) { c.SetBorderWidth(v); })},
       {"AutoSize", Property<C>(Boolean, [](C& c, bool v) { c.SetAutoSize(v); })},
   };
@@ -95,10 +101,16 @@ bool TIcon::LoadMainIcon() {
   return !d->icon.isNull();
 }
 
-void TIcon::Assign(const TIcon& other) { d->icon = other.d->icon; }
-bool TIcon::Empty() const { return d->icon.isNull(); }
+void TIcon::Assign(const TIcon& other) {
+  d->icon = other.d->icon;
+}
+bool TIcon::Empty() const {
+  return d->icon.isNull();
+}
 
-TImage::TImage(TComponent* AOwner) : TControl(AOwner, new QLabel) { SetBounds(0, 0, 105, 105); }
+TImage::TImage(TComponent* AOwner) : TControl(AOwner, new QLabel) {
+  SetBounds(0, 0, 105, 105);
+}
 
 void TImage::SetIcon(const TIcon& icon) {
   auto* label = static_cast<QLabel*>(Widget());
@@ -137,7 +149,8 @@ bool TTimer::SetStoredProperty(const std::string& name, const TStoredValue& valu
   using namespace stored;
   using C = TTimer;
   static const TPropertyTable<C> properties = {
-      {"Interval", Property<C>(Integer, [](C& c, int v) { c.SetInterval(static_cast<unsigned>(v)); })},
+      {"Interval",
+       Property<C>(Integer, [](C& c, int v) { c.SetInterval(static_cast<unsigned>(v)); })},
       {"Enabled", Property<C>(Boolean, [](C& c, bool v) { c.SetEnabled(v); })},
       {"OnTimer", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnTimer = v; })},
       // A non-visual component keeps a designer position; it has no effect at run time.

@@ -1,10 +1,10 @@
 #include "platform/vcl/Forms.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -13,17 +13,17 @@
 #include <cstdlib>
 
 #include "platform/com/com.h"
+#include "platform/host/host.h"
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/QtBridge.h"
-#include "platform/vcl/X11Window.h"
-#include "platform/wmp/Mpris.h"
 #include "platform/vcl/StoredIdents.h"
-#include "platform/host/host.h"
+#include "platform/vcl/X11Window.h"
 #include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shelllink.h"
+#include "platform/wmp/Mpris.h"
 
 TApplication* Application = new TApplication;
 
@@ -124,26 +124,45 @@ class FormWidget : public QWidget {
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<WORD>(0x70 + key - Qt::Key_F1);
     switch (key) {
-      case Qt::Key_Backspace: return 0x08;
-      case Qt::Key_Tab: return 0x09;
+      case Qt::Key_Backspace:
+        return 0x08;
+      case Qt::Key_Tab:
+        return 0x09;
       case Qt::Key_Return:
-      case Qt::Key_Enter: return 0x0D;
-      case Qt::Key_Shift: return 0x10;
-      case Qt::Key_Control: return 0x11;
-      case Qt::Key_Alt: return 0x12;
-      case Qt::Key_Escape: return 0x1B;
-      case Qt::Key_Space: return 0x20;
-      case Qt::Key_PageUp: return 0x21;
-      case Qt::Key_PageDown: return 0x22;
-      case Qt::Key_End: return 0x23;
-      case Qt::Key_Home: return 0x24;
-      case Qt::Key_Left: return 0x25;
-      case Qt::Key_Up: return 0x26;
-      case Qt::Key_Right: return 0x27;
-      case Qt::Key_Down: return 0x28;
-      case Qt::Key_Insert: return 0x2D;
-      case Qt::Key_Delete: return 0x2E;
-      default: return static_cast<WORD>(key & 0xFF);
+      case Qt::Key_Enter:
+        return 0x0D;
+      case Qt::Key_Shift:
+        return 0x10;
+      case Qt::Key_Control:
+        return 0x11;
+      case Qt::Key_Alt:
+        return 0x12;
+      case Qt::Key_Escape:
+        return 0x1B;
+      case Qt::Key_Space:
+        return 0x20;
+      case Qt::Key_PageUp:
+        return 0x21;
+      case Qt::Key_PageDown:
+        return 0x22;
+      case Qt::Key_End:
+        return 0x23;
+      case Qt::Key_Home:
+        return 0x24;
+      case Qt::Key_Left:
+        return 0x25;
+      case Qt::Key_Up:
+        return 0x26;
+      case Qt::Key_Right:
+        return 0x27;
+      case Qt::Key_Down:
+        return 0x28;
+      case Qt::Key_Insert:
+        return 0x2D;
+      case Qt::Key_Delete:
+        return 0x2E;
+      default:
+        return static_cast<WORD>(key & 0xFF);
     }
   }
 
@@ -158,7 +177,6 @@ class FormWidget : public QWidget {
  private:
   TForm* form_;
 };
-
 
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, new FormWidget(this)), d(std::make_unique<Private>()) {
@@ -213,29 +231,43 @@ void TForm::MoveFrame(int left, int top) {
   // The position is the frame's. Qt takes it so for a window not created yet, and for a mapped
   // one whose frame it knows; a created window that is not mapped yet it places by its client
   // area, which stands inside the frame the window manager announced.
-  if (PlacedByClient()) Widget()->move(left + d->frameLeft, top + d->frameTop);
-  else Widget()->move(left, top);
+  if (PlacedByClient())
+    Widget()->move(left + d->frameLeft, top + d->frameTop);
+  else
+    Widget()->move(left, top);
   FrameMoved();
 }
 
-bool TForm::PlacedByClient() const { return Widget()->internalWinId() && !Widget()->isVisible(); }
+bool TForm::PlacedByClient() const {
+  return Widget()->internalWinId() && !Widget()->isVisible();
+}
 
 QPoint TForm::FramePosition() const {
   if (PlacedByClient()) return Widget()->pos() - QPoint(d->frameLeft, d->frameTop);
   return Widget()->pos();
 }
 
-int TForm::ClientWidth() const { return Widget()->width(); }
-int TForm::ClientHeight() const { return Widget()->height(); }
+int TForm::ClientWidth() const {
+  return Widget()->width();
+}
+int TForm::ClientHeight() const {
+  return Widget()->height();
+}
 
-void TForm::SetClientWidth(int width) { SetClientSize(width, Widget()->height()); }
+void TForm::SetClientWidth(int width) {
+  SetClientSize(width, Widget()->height());
+}
 
-void TForm::SetClientHeight(int height) { SetClientSize(Widget()->width(), height); }
+void TForm::SetClientHeight(int height) {
+  SetClientSize(Widget()->width(), height);
+}
 
 void TForm::SetClientSize(int width, int height) {
   // A fixed frame holds the size as its constraint too; it moves with the size.
-  if (FBorderStyle == bsSingle || FBorderStyle == bsDialog) Widget()->setFixedSize(width, height);
-  else Widget()->resize(width, height);
+  if (FBorderStyle == bsSingle || FBorderStyle == bsDialog)
+    Widget()->setFixedSize(width, height);
+  else
+    Widget()->resize(width, height);
   // A hidden window hears of its new size only when shown: the outer size is known now.
   StoreBounds(FramePosition().x(), FramePosition().y(), width + d->frameWidth,
               height + d->frameHeight);
@@ -285,15 +317,21 @@ void TForm::SetVisible(bool visible) {
   Widget()->setVisible(visible);
 }
 
-bool TForm::WindowExists() const { return true; }
+bool TForm::WindowExists() const {
+  return true;
+}
 
 void TForm::ApplyFitSize(int width, int height) {
   if (width != ClientWidth() || height != ClientHeight()) SetClientSize(width, height);
 }
 
-void TForm::ApplyCaption() { Widget()->setWindowTitle(AnsiToQString(Caption())); }
+void TForm::ApplyCaption() {
+  Widget()->setWindowTitle(AnsiToQString(Caption()));
+}
 
-void TForm::ApplyColor() { Widget()->update(); }
+void TForm::ApplyColor() {
+  Widget()->update();
+}
 
 void TForm::Resized() {
   const QRect frame = Widget()->frameGeometry();
@@ -325,7 +363,10 @@ void TForm::StartGestureTracking() {
   d->gestures = GestureTracker::Create(Widget(), [this, window] {
     // Delivered from the event loop, not from inside the native event it was read from.
     QMetaObject::invokeMethod(
-        window.data(), [this, window] { if (window) Perform(WM_EXITSIZEMOVE); },
+        window.data(),
+        [this, window] {
+          if (window) Perform(WM_EXITSIZEMOVE);
+        },
         Qt::QueuedConnection);
   });
 }
@@ -350,11 +391,17 @@ int TForm::ShowModal() {
   return FModalResult;
 }
 
-bool TFormModal(const TForm* form) { return form->d->modalLoop != nullptr; }
+bool TFormModal(const TForm* form) {
+  return form->d->modalLoop != nullptr;
+}
 
-void TForm::SetModalResult(int result) { FModalResult = result; }
+void TForm::SetModalResult(int result) {
+  FModalResult = result;
+}
 
-void TForm::Close() { Widget()->close(); }
+void TForm::Close() {
+  Widget()->close();
+}
 
 LRESULT TForm::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
   TMessage message{msg, wParam, lParam, 0};
@@ -391,11 +438,13 @@ bool TForm::SetStoredProperty(const std::string& name, const TStoredValue& value
       {"Position",
        Property<C>(Ident(idents::Position), [](C& c, TPosition v) { c.FPosition = v; })},
       {"KeyPreview", Property<C>(Boolean, [](C& c, bool v) { c.SetKeyPreview(v); })},
-      {"OnCreate", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnCreate = v; })},
+      {"OnCreate",
+       Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnCreate = v; })},
       {"OnDestroy",
        Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnDestroy = v; })},
       {"OnShow", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnShow = v; })},
-      {"OnResize", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnResize = v; })},
+      {"OnResize",
+       Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnResize = v; })},
       {"OnPaint", Property<C>(Handler<TNotifyEvent>, [](C& c, TNotifyEvent v) { c.OnPaint = v; })},
       {"OnKeyDown", Property<C>(Handler<TKeyEvent>, [](C& c, TKeyEvent v) { c.OnKeyDown = v; })},
       // Facts of the designer, with no effect at run time.
@@ -464,9 +513,13 @@ void TApplication::Run() {
   CoUninitialize();
 }
 
-void TApplication::Terminate() { QApplication::quit(); }
+void TApplication::Terminate() {
+  QApplication::quit();
+}
 
-void TApplication::ProcessMessages() { QApplication::processEvents(); }
+void TApplication::ProcessMessages() {
+  QApplication::processEvents();
+}
 
 std::string TApplication::Title() const {
   if (!FTitle.empty()) return FTitle;
@@ -478,4 +531,6 @@ std::string TApplication::Title() const {
   return QStringToAnsi(title.left(1) + title.mid(1).toLower());
 }
 
-HWND TApplication::Handle() const { return const_cast<TApplication*>(this); }
+HWND TApplication::Handle() const {
+  return const_cast<TApplication*>(this);
+}

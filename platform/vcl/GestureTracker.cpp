@@ -1,12 +1,13 @@
 #include "platform/vcl/GestureTracker.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <cstring>
-#include <xcb/xcb.h>
 
 #include "platform/vcl/X11Pointer.h"
 

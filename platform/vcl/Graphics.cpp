@@ -4,10 +4,14 @@ std::uint32_t ColorToRgb(TColor color) {
   auto value = static_cast<std::uint32_t>(color);
   if ((value & 0xFF000000u) == 0x80000000u) {
     switch (value & 0xFF) {
-      case 5: return 0xFFFFFF;   // window background
-      case 8: return 0x000000;   // window text
-      case 15: return 0xF0F0F0;  // button face
-      default: return 0xC0C0C0;
+      case 5:
+        return 0xFFFFFF;  // window background
+      case 8:
+        return 0x000000;  // window text
+      case 15:
+        return 0xF0F0F0;  // button face
+      default:
+        return 0xC0C0C0;
     }
   }
   // 0x00BBGGRR -> 0x00RRGGBB
@@ -27,7 +31,9 @@ void TFont::Assign(const TFont& other) {
 #include <QPainter>
 
 namespace {
-QColor Rgb(TColor color) { return QColor::fromRgb(ColorToRgb(color)); }
+QColor Rgb(TColor color) {
+  return QColor::fromRgb(ColorToRgb(color));
+}
 }  // namespace
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {

@@ -35,15 +35,30 @@ using TFontStyles = unsigned;
 class TFont {
  public:
   const std::string& Name() const { return FName; }
-  void SetName(const std::string& name) { FName = name; Changed(); }
+  void SetName(const std::string& name) {
+    FName = name;
+    Changed();
+  }
   int Height() const { return FHeight; }
-  void SetHeight(int height) { FHeight = height; Changed(); }
+  void SetHeight(int height) {
+    FHeight = height;
+    Changed();
+  }
   TFontCharset Charset() const { return FCharset; }
-  void SetCharset(TFontCharset charset) { FCharset = charset; Changed(); }
+  void SetCharset(TFontCharset charset) {
+    FCharset = charset;
+    Changed();
+  }
   TFontStyles Style() const { return FStyle; }
-  void SetStyle(TFontStyles style) { FStyle = style; Changed(); }
+  void SetStyle(TFontStyles style) {
+    FStyle = style;
+    Changed();
+  }
   TColor Color() const { return FColor; }
-  void SetColor(TColor color) { FColor = color; Changed(); }
+  void SetColor(TColor color) {
+    FColor = color;
+    Changed();
+  }
   void Assign(const TFont& other);
 
   std::function<void()> OnChange;

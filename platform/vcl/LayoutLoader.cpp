@@ -59,9 +59,8 @@ class Reader {
   std::string Identifier() {
     SkipSpace();
     size_t start = pos_;
-    while (pos_ < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
-            text_[pos_] == '.')) {
+    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
+                                   text_[pos_] == '_' || text_[pos_] == '.')) {
       ++pos_;
     }
     if (start == pos_) Fail("a name was expected");
@@ -93,8 +92,10 @@ class Reader {
       ++pos_;
       while (Peek() != ']') {
         value.items.push_back(Identifier());
-        if (Peek() == ',') ++pos_;
-        else if (Peek() != ']') Fail("',' or ']' was expected");
+        if (Peek() == ',')
+          ++pos_;
+        else if (Peek() != ']')
+          Fail("',' or ']' was expected");
       }
       ++pos_;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {

@@ -5,7 +5,9 @@
 
 #include "platform/win32/codepage.h"
 
-QColor ToQColor(TColor color) { return QColor::fromRgb(ColorToRgb(color)); }
+QColor ToQColor(TColor color) {
+  return QColor::fromRgb(ColorToRgb(color));
+}
 
 QFont ToQFont(const TFont& font) {
   QFont result(QString::fromStdString(AnsiToUtf8(font.Name())));

@@ -1,12 +1,12 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <QFontDatabase>
-#include <algorithm>
-#include <iterator>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
 #include <QWidget>
+#include <algorithm>
+#include <iterator>
 
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredIdents.h"

@@ -2,14 +2,14 @@
 
 namespace idents {
 
-const TIdentTable<TAlign> Align = {{"alNone", alNone},   {"alTop", alTop},
+const TIdentTable<TAlign> Align = {{"alNone", alNone},     {"alTop", alTop},
                                    {"alBottom", alBottom}, {"alLeft", alLeft},
-                                   {"alRight", alRight}, {"alClient", alClient}};
+                                   {"alRight", alRight},   {"alClient", alClient}};
 
 const TIdentTable<TColor> Color = {
-    {"clBlack", clBlack},     {"clMaroon", clMaroon},         {"clGreen", clGreen},
-    {"clNavy", clNavy},       {"clTeal", clTeal},             {"clGray", clGray},
-    {"clWhite", clWhite},     {"clBtnFace", clBtnFace},       {"clWindowText", clWindowText},
+    {"clBlack", clBlack},  {"clMaroon", clMaroon},   {"clGreen", clGreen},
+    {"clNavy", clNavy},    {"clTeal", clTeal},       {"clGray", clGray},
+    {"clWhite", clWhite},  {"clBtnFace", clBtnFace}, {"clWindowText", clWindowText},
     {"clWindow", clWindow}};
 
 const TIdentTable<TFontCharset> Charset = {{"ANSI_CHARSET", ANSI_CHARSET},
@@ -25,8 +25,8 @@ const TIdentTable<TFontStyles> FontStyle = {{"fsBold", fsBold},
 const TIdentTable<TCursor> Cursor = {{"crDefault", crDefault}, {"crHandPoint", crHandPoint}};
 
 const TIdentTable<TFormBorderStyle> BorderStyle = {
-    {"bsNone", bsNone},         {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
-    {"bsDialog", bsDialog},     {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
+    {"bsNone", bsNone},     {"bsSingle", bsSingle},         {"bsSizeable", bsSizeable},
+    {"bsDialog", bsDialog}, {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}};
 
 const TIdentTable<TBorderIcons> BorderIcons = {{"biSystemMenu", biSystemMenu},
                                                {"biMinimize", biMinimize},

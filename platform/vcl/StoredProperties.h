@@ -22,7 +22,9 @@ inline std::optional<int> Integer(const TStoredValue& v) {
   if (v.kind != TStoredValue::Kind::Integer) return std::nullopt;
   return static_cast<int>(v.integer);
 }
-inline std::optional<bool> Boolean(const TStoredValue& v) { return v.Bool(); }
+inline std::optional<bool> Boolean(const TStoredValue& v) {
+  return v.Bool();
+}
 inline std::optional<std::string> Text(const TStoredValue& v) {
   if (v.kind != TStoredValue::Kind::String) return std::nullopt;
   return v.text;

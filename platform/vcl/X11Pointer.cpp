@@ -15,8 +15,8 @@ int SelectRawButtonEvents(void* display) {
   bool announced = false;
   for (int wanted = 4; wanted >= 1 && !announced; --wanted) {
     int major = 2, minor = wanted;
-    announced = XIQueryVersion(dpy, &major, &minor) == Success &&
-                (major > 2 || (major == 2 && minor >= 1));
+    announced =
+        XIQueryVersion(dpy, &major, &minor) == Success && (major > 2 || (major == 2 && minor >= 1));
   }
   if (!announced) return -1;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};

@@ -82,8 +82,8 @@ bool RequestFrameExtents(void* display, unsigned long window, int extents[4], in
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(dpy, window, property, 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, window, property, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
         data) {
       if (type == XA_CARDINAL && format == 32 && count == 4) {
         auto* values = reinterpret_cast<long*>(data);
@@ -100,8 +100,8 @@ bool RequestFrameExtents(void* display, unsigned long window, int extents[4], in
   event.xclient.window = window;
   event.xclient.message_type = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
   event.xclient.format = 32;
-  XSendEvent(dpy, DefaultRootWindow(dpy), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
   XFlush(dpy);
   // The answer is a property change; the window is not mapped, so there is nothing else to
   // wait on. Openbox answers within a few milliseconds.

@@ -17,9 +17,12 @@ std::atomic<UINT> g_ansiCodePage{CP_UTF8};
 const char* IconvName(UINT codePage) {
   if (codePage == CP_ACP) codePage = GetACP();
   switch (codePage) {
-    case CP_UTF8: return "UTF-8";
-    case CP_SHIFT_JIS: return "CP932";
-    default: return nullptr;
+    case CP_UTF8:
+      return "UTF-8";
+    case CP_SHIFT_JIS:
+      return "CP932";
+    default:
+      return nullptr;
   }
 }
 
@@ -72,7 +75,9 @@ constexpr std::string_view kReplacementUtf16{"\xFD\xFF", 2};  // U+FFFD, little 
 
 }  // namespace
 
-UINT GetACP() { return g_ansiCodePage.load(); }
+UINT GetACP() {
+  return g_ansiCodePage.load();
+}
 
 void SetAnsiCodePage(UINT codePage) {
   if (codePage == CP_UTF8 || codePage == CP_SHIFT_JIS) g_ansiCodePage = codePage;

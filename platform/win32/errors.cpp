@@ -18,7 +18,8 @@ const std::unordered_map<std::uint32_t, const char*>& MessageTable() {
       {ERROR_TOO_MANY_OPEN_FILES, "The system cannot open the file."},
       {ERROR_ACCESS_DENIED, "Access is denied."},
       {ERROR_INVALID_HANDLE, "The handle is invalid."},
-      {ERROR_NOT_ENOUGH_MEMORY, "Not enough memory resources are available to process this command."},
+      {ERROR_NOT_ENOUGH_MEMORY,
+       "Not enough memory resources are available to process this command."},
       {ERROR_BAD_FORMAT, "An attempt was made to load a program with an incorrect format."},
       {ERROR_INVALID_DATA, "The data is invalid."},
       {ERROR_OUTOFMEMORY, "Not enough memory resources are available to complete this operation."},
@@ -39,9 +40,12 @@ const std::unordered_map<std::uint32_t, const char*>& MessageTable() {
       {ERROR_INVALID_FLAGS, "Invalid flags."},
       {ERROR_NO_UNICODE_TRANSLATION,
        "No mapping for the Unicode character exists in the target multi-byte code page."},
-      {ERROR_RESOURCE_DATA_NOT_FOUND, "The specified image file did not contain a resource section."},
-      {ERROR_RESOURCE_TYPE_NOT_FOUND, "The specified resource type cannot be found in the image file."},
-      {ERROR_RESOURCE_NAME_NOT_FOUND, "The specified resource name cannot be found in the image file."},
+      {ERROR_RESOURCE_DATA_NOT_FOUND,
+       "The specified image file did not contain a resource section."},
+      {ERROR_RESOURCE_TYPE_NOT_FOUND,
+       "The specified resource type cannot be found in the image file."},
+      {ERROR_RESOURCE_NAME_NOT_FOUND,
+       "The specified resource name cannot be found in the image file."},
       {ERROR_RESOURCE_LANG_NOT_FOUND,
        "The specified resource language ID cannot be found in the image file."},
       {0x80004001u, "Not implemented"},
@@ -67,31 +71,51 @@ const std::unordered_map<std::uint32_t, const char*>& MessageTable() {
 
 }  // namespace
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError() {
+  return t_lastError;
+}
+void SetLastError(DWORD code) {
+  t_lastError = code;
+}
 
 DWORD Win32ErrorFromErrno(int err) {
   switch (err) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+      return ERROR_SUCCESS;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
     case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case EISDIR: return ERROR_DIRECTORY;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case EEXIST:
+      return ERROR_ALREADY_EXISTS;
+    case EISDIR:
+      return ERROR_DIRECTORY;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF:
+      return ERROR_INVALID_HANDLE;
+    case EINVAL:
+      return ERROR_INVALID_PARAMETER;
     case ENOSYS:
-    case EOPNOTSUPP: return ERROR_NOT_SUPPORTED;
-    case EILSEQ: return ERROR_NO_UNICODE_TRANSLATION;
-    default: return ERROR_INVALID_FUNCTION;
+    case EOPNOTSUPP:
+      return ERROR_NOT_SUPPORTED;
+    case EILSEQ:
+      return ERROR_NO_UNICODE_TRANSLATION;
+    default:
+      return ERROR_INVALID_FUNCTION;
   }
 }
 

@@ -27,7 +27,9 @@ bool EndsInBackslash(const std::string& text) {
 
 }  // namespace
 
-std::string::size_type LastDelimiter(const std::string& text) { return LastOf(text, "\\:"); }
+std::string::size_type LastDelimiter(const std::string& text) {
+  return LastOf(text, "\\:");
+}
 
 std::string ExtractFilePath(const std::string& fileName) {
   auto at = LastDelimiter(fileName);

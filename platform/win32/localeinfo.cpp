@@ -16,9 +16,15 @@ int GetLocaleInfoA(LCID Locale, LCTYPE LCType, LPSTR lpLCData, int cchData) {
   const auto& host = kbx::host::CurrentHost();
   std::string utf8;
   switch (LCType & ~LOCALE_NOUSEROVERRIDE) {
-    case LOCALE_STHOUSAND: utf8 = host.ThousandsSeparator(); break;
-    case LOCALE_SDECIMAL: utf8 = host.DecimalSeparator(); break;
-    default: SetLastError(ERROR_INVALID_FLAGS); return 0;
+    case LOCALE_STHOUSAND:
+      utf8 = host.ThousandsSeparator();
+      break;
+    case LOCALE_SDECIMAL:
+      utf8 = host.DecimalSeparator();
+      break;
+    default:
+      SetLastError(ERROR_INVALID_FLAGS);
+      return 0;
   }
   const std::string text = Utf8ToAnsi(utf8);
   const int needed = static_cast<int>(text.size()) + 1;

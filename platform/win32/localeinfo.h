@@ -13,7 +13,6 @@ constexpr LCTYPE LOCALE_SDECIMAL = 0x0000000E;
 constexpr LCTYPE LOCALE_STHOUSAND = 0x0000000F;
 constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;  // accepted; there are no overrides
 
-
 // Copies a setting in the ANSI code page with its terminating NUL and returns the bytes written.
 // cchData 0 returns the size needed (NUL included) and writes nothing; a smaller buffer gives 0
 // with ERROR_INSUFFICIENT_BUFFER and is left alone. A locale other than the two defaults gives

@@ -31,7 +31,9 @@ constexpr int kFileManagerTimeoutMs = 5000;
 // Our item lists carry one item: this tag, then the folder's Linux path and its NUL.
 constexpr char kItemTag[4] = {'K', 'b', 'x', 'F'};
 
-HINSTANCE AsInstance(std::intptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
+HINSTANCE AsInstance(std::intptr_t value) {
+  return reinterpret_cast<HINSTANCE>(value);
+}
 
 std::intptr_t Fail(DWORD lastError, INT value) {
   SetLastError(lastError);
@@ -204,7 +206,9 @@ std::intptr_t ShowProperties(LPCSTR file, LPCSTR directory) {
   return kStarted;
 }
 
-bool IsDefaultVerb(LPCSTR verb) { return !verb || !*verb || lstrcmpiA(verb, "open") == 0; }
+bool IsDefaultVerb(LPCSTR verb) {
+  return !verb || !*verb || lstrcmpiA(verb, "open") == 0;
+}
 
 // The folder's Linux path out of one of our item lists; none for any other list.
 std::optional<std::string> FolderOfItemList(PCIDLIST_ABSOLUTE pidl) {
@@ -252,10 +256,17 @@ HRESULT SHGetSpecialFolderLocation(HWND, int csidl, PIDLIST_ABSOLUTE* pidl) {
   *pidl = nullptr;
   kbx::host::ShellFolder folder;
   switch (csidl) {
-    case CSIDL_DESKTOP: folder = kbx::host::ShellFolder::Desktop; break;
-    case CSIDL_STARTUP: folder = kbx::host::ShellFolder::Startup; break;
-    case CSIDL_SENDTO: folder = kbx::host::ShellFolder::SendTo; break;
-    default: return E_INVALIDARG;
+    case CSIDL_DESKTOP:
+      folder = kbx::host::ShellFolder::Desktop;
+      break;
+    case CSIDL_STARTUP:
+      folder = kbx::host::ShellFolder::Startup;
+      break;
+    case CSIDL_SENDTO:
+      folder = kbx::host::ShellFolder::SendTo;
+      break;
+    default:
+      return E_INVALIDARG;
   }
   const auto path = kbx::host::CurrentHost().ShellFolderPath(folder);
   if (!path || path->empty() || path->find('\0') != std::string::npos) return E_FAIL;

@@ -63,8 +63,10 @@ TargetFacts FactsOf(const std::string& windowsPath) {
       statx(AT_FDCWD, linuxPath->c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) {
     return facts;
   }
-  if (S_ISDIR(st.stx_mode)) facts.attributes = kFileAttributeDirectory;
-  else facts.attributes = kFileAttributeArchive;
+  if (S_ISDIR(st.stx_mode))
+    facts.attributes = kFileAttributeDirectory;
+  else
+    facts.attributes = kFileAttributeArchive;
   if ((st.stx_mode & 0222) == 0) facts.attributes |= kFileAttributeReadOnly;
   facts.writeTime = FileTimeOf(st.stx_mtime);
   facts.accessTime = FileTimeOf(st.stx_atime);
@@ -333,4 +335,6 @@ HRESULT CreateShellLink(REFIID riid, void** object) {
 
 }  // namespace
 
-void RegisterShellLinkClass() { CoRegisterClassCreator(CLSID_ShellLink, &CreateShellLink); }
+void RegisterShellLinkClass() {
+  CoRegisterClassCreator(CLSID_ShellLink, &CreateShellLink);
+}

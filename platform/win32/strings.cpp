@@ -4,7 +4,9 @@
 #include <cstdio>
 
 namespace {
-int Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+int Fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
 }  // namespace
 
 int lstrcmpiA(LPCSTR a, LPCSTR b) {

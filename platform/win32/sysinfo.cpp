@@ -19,7 +19,9 @@ FILETIME ToFileTime(std::int64_t units) {
   return {static_cast<DWORD>(value), static_cast<DWORD>(value >> 32)};
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -122,9 +124,8 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime) 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::int64_t units =
-      static_cast<std::int64_t>((std::uint64_t{lpFileTime->dwHighDateTime} << 32) |
-                                lpFileTime->dwLowDateTime);
+  const std::int64_t units = static_cast<std::int64_t>(
+      (std::uint64_t{lpFileTime->dwHighDateTime} << 32) | lpFileTime->dwLowDateTime);
   const std::int64_t milliseconds = units / kUnitsPerMillisecond;
   const std::int64_t days = milliseconds / kMillisecondsPerDay;
   std::int64_t timeOfDay = milliseconds % kMillisecondsPerDay;

@@ -8,14 +8,14 @@
 // --- Memory status ---
 
 struct MEMORYSTATUS {
-  DWORD dwLength;         // set by GlobalMemoryStatus to sizeof(MEMORYSTATUS)
-  DWORD dwMemoryLoad;     // percent of physical memory in use: 100 * (1 - avail / total)
-  SIZE_T dwTotalPhys;     // /proc/meminfo MemTotal
-  SIZE_T dwAvailPhys;     // /proc/meminfo MemAvailable (MemFree on kernels without it)
-  SIZE_T dwTotalPageFile; // MemTotal + SwapTotal: all the memory that can be committed
-  SIZE_T dwAvailPageFile; // MemAvailable + SwapFree
-  SIZE_T dwTotalVirtual;  // RLIMIT_AS, at most the 47-bit user address space (unlimited: that)
-  SIZE_T dwAvailVirtual;  // dwTotalVirtual less /proc/self/status VmSize
+  DWORD dwLength;          // set by GlobalMemoryStatus to sizeof(MEMORYSTATUS)
+  DWORD dwMemoryLoad;      // percent of physical memory in use: 100 * (1 - avail / total)
+  SIZE_T dwTotalPhys;      // /proc/meminfo MemTotal
+  SIZE_T dwAvailPhys;      // /proc/meminfo MemAvailable (MemFree on kernels without it)
+  SIZE_T dwTotalPageFile;  // MemTotal + SwapTotal: all the memory that can be committed
+  SIZE_T dwAvailPageFile;  // MemAvailable + SwapFree
+  SIZE_T dwTotalVirtual;   // RLIMIT_AS, at most the 47-bit user address space (unlimited: that)
+  SIZE_T dwAvailVirtual;   // dwTotalVirtual less /proc/self/status VmSize
 };
 static_assert(sizeof(MEMORYSTATUS) == 8 + 6 * sizeof(SIZE_T));
 
@@ -67,7 +67,7 @@ void GetLocalTime(SYSTEMTIME* lpSystemTime);
 
 // --- The time zone ---
 
-constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;   // the zone has no daylight-saving time
+constexpr DWORD TIME_ZONE_ID_UNKNOWN = 0;  // the zone has no daylight-saving time
 constexpr DWORD TIME_ZONE_ID_STANDARD = 1;
 constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
 constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFF;

@@ -74,7 +74,9 @@ QPointer<MprisService>& TheService() {
 
 }  // namespace
 
-void MprisSetIdentity(std::function<QString()> identity) { IdentitySource() = std::move(identity); }
+void MprisSetIdentity(std::function<QString()> identity) {
+  IdentitySource() = std::move(identity);
+}
 
 void MprisAttach(MpvPlayer* player) {
   if (MprisService* service = MprisService::Instance()) service->Attach(player);
@@ -84,7 +86,9 @@ void MprisDetach(MpvPlayer* player) {
   if (MprisService* service = MprisService::Existing()) service->Detach(player);
 }
 
-MprisService* MprisService::Existing() { return TheService().data(); }
+MprisService* MprisService::Existing() {
+  return TheService().data();
+}
 
 MprisService* MprisService::Instance() {
   static bool tried = false;
@@ -166,7 +170,7 @@ MprisService::Snapshot MprisService::Take() const {
   now.volume = player ? player->Volume() : published_.volume;
   if (!player) return now;
   if (!player->HasMedia()) return now;
-  now.status = player->Stopped() ? QStringLiteral("Stopped")
+  now.status = player->Stopped()  ? QStringLiteral("Stopped")
                : player->Paused() ? QStringLiteral("Paused")
                                   : QStringLiteral("Playing");
   now.trackId = QStringLiteral("/%1/track/%2").arg(app_).arg(player->ItemNumber());
@@ -192,7 +196,9 @@ QVariantMap MprisService::MetadataOf(const Snapshot& snapshot) const {
   return metadata;
 }
 
-QVariantMap MprisService::Metadata() const { return MetadataOf(Take()); }
+QVariantMap MprisService::Metadata() const {
+  return MetadataOf(Take());
+}
 
 qint64 MprisService::Position() const {
   MpvPlayer* player = Player();
@@ -262,11 +268,13 @@ void MprisService::Publish() {
   if (now.canSeek != published_.canSeek) changed.insert(QStringLiteral("CanSeek"), now.canSeek);
   published_ = now;
   if (changed.isEmpty()) return;
-  QDBusMessage signal = QDBusMessage::createSignal(
-      kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-      QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal =
+      QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("PropertiesChanged"));
   signal << kPlayerInterface << changed << QStringList();
   bus_.send(signal);
 }
 
-void MprisService::AnnounceSeek() { emit playerAdaptor_->Seeked(Position()); }
+void MprisService::AnnounceSeek() {
+  emit playerAdaptor_->Seeked(Position());
+}

@@ -62,7 +62,7 @@ class MprisService : public QObject {
   // What PropertiesChanged announces: the last one sent, and the one now.
   struct Snapshot {
     QString status = QStringLiteral("Stopped");
-    int volume = 0;  // the player's 0-100
+    int volume = 0;   // the player's 0-100
     QString trackId;  // empty: no current item
     QString url;
     QString title;

@@ -21,7 +21,9 @@ enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kVolume, kMute,
 // Numbers the items loaded in the process, so that no two are taken for the same.
 quint64 lastItemNumber = 0;
 
-bool Headless() { return QGuiApplication::platformName() != "xcb"; }
+bool Headless() {
+  return QGuiApplication::platformName() != "xcb";
+}
 
 // Options that keep the player from reading anything of the user's or the network's on its own.
 void SetSafeDefaults(mpv_handle* mpv) {
@@ -73,7 +75,7 @@ MpvPlayer::MpvPlayer() {
     if (!onClick) return;
     short button = event->button() == Qt::RightButton    ? 2
                    : event->button() == Qt::MiddleButton ? 4
-                                                          : 1;
+                                                         : 1;
     short shift = 0;
     if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
     if (event->modifiers() & Qt::ControlModifier) shift |= 2;
@@ -113,7 +115,9 @@ MpvPlayer::MpvPlayer() {
   MprisAttach(this);
 }
 
-MpvPlayer::~MpvPlayer() { Close(); }
+MpvPlayer::~MpvPlayer() {
+  Close();
+}
 
 void MpvPlayer::Close() {
   MprisDetach(this);
@@ -127,7 +131,9 @@ void MpvPlayer::Close() {
   hasMedia_ = loaded_ = false;
 }
 
-QWidget* MpvPlayer::View() const { return view_.data(); }
+QWidget* MpvPlayer::View() const {
+  return view_.data();
+}
 
 void MpvPlayer::AttachTo(QWidget* container) {
   if (!view_ || !container) return;
@@ -309,7 +315,9 @@ void MpvPlayer::SetStretchToFit(bool stretch) {
   if (mpv_) mpv_set_property_string(mpv_, "video-unscaled", stretch ? "no" : "yes");
 }
 
-void MpvPlayer::WakeupCallback(void* self) { static_cast<MpvPlayer*>(self)->Wakeup(); }
+void MpvPlayer::WakeupCallback(void* self) {
+  static_cast<MpvPlayer*>(self)->Wakeup();
+}
 
 void MpvPlayer::Wakeup() {
   // Called on a libmpv thread: only post to the GUI thread, once until it has drained.
@@ -377,7 +385,8 @@ void MpvPlayer::HandleEvent(void* raw) {
           if (value > 0.05) playedSomething_ = true;
         }
         if (event->reply_userdata == kDuration) duration_ = value;
-        if (event->reply_userdata == kVolume) view_->SetVolume(static_cast<int>(std::lround(value)));
+        if (event->reply_userdata == kVolume)
+          view_->SetVolume(static_cast<int>(std::lround(value)));
         view_->SetTimes(timePos_, duration_);
       } else if (property->format == MPV_FORMAT_FLAG) {
         bool flag = *static_cast<int*>(property->data) != 0;
@@ -386,6 +395,7 @@ void MpvPlayer::HandleEvent(void* raw) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }

@@ -85,9 +85,15 @@ PlayerView::PlayerView() {
   column->addWidget(surface_, 1);
   column->addWidget(bar);
 
-  connect(playPause_, &QToolButton::clicked, [this] { if (onPlayPause) onPlayPause(); });
-  connect(stop_, &QToolButton::clicked, [this] { if (onStop) onStop(); });
-  connect(mute_, &QToolButton::clicked, [this] { if (onMute) onMute(); });
+  connect(playPause_, &QToolButton::clicked, [this] {
+    if (onPlayPause) onPlayPause();
+  });
+  connect(stop_, &QToolButton::clicked, [this] {
+    if (onStop) onStop();
+  });
+  connect(mute_, &QToolButton::clicked, [this] {
+    if (onMute) onMute();
+  });
   connect(position_, &QSlider::sliderPressed, [this] { dragging_ = true; });
   connect(position_, &QSlider::sliderReleased, [this] {
     dragging_ = false;
@@ -97,7 +103,9 @@ PlayerView::PlayerView() {
     // Page steps and keys seek at once; a drag seeks when released.
     if (action != QAbstractSlider::SliderMove && onSeek) onSeek(position_->sliderPosition() / 10.0);
   });
-  connect(volume_, &QSlider::valueChanged, [this](int value) { if (onVolume) onVolume(value); });
+  connect(volume_, &QSlider::valueChanged, [this](int value) {
+    if (onVolume) onVolume(value);
+  });
 }
 
 void PlayerView::ShowMessage(const QString& text) {
@@ -111,7 +119,9 @@ void PlayerView::ClearMessage() {
   message_->hide();
 }
 
-QString PlayerView::Message() const { return message_->isVisible() ? message_->text() : QString(); }
+QString PlayerView::Message() const {
+  return message_->isVisible() ? message_->text() : QString();
+}
 
 void PlayerView::SetTimes(double position, double duration) {
   times_->setText(FormatTime(position) + " / " + FormatTime(duration));
@@ -126,7 +136,8 @@ void PlayerView::SetPaused(bool paused) {
 }
 
 void PlayerView::SetMuted(bool muted) {
-  mute_->setIcon(style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  mute_->setIcon(
+      style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
 }
 
 void PlayerView::SetVolume(int volume) {
@@ -134,7 +145,9 @@ void PlayerView::SetVolume(int volume) {
   volume_->setValue(volume);
 }
 
-int PlayerView::VolumeShown() const { return volume_->value(); }
+int PlayerView::VolumeShown() const {
+  return volume_->value();
+}
 
 void PlayerView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -137,14 +137,14 @@ struct IWMPSettings : IDispatch {
 struct IWMPCore : IDispatch {
   static constexpr IID iid = GuidLiteral("{D84CCA99-CCE2-11D2-9ECC-0000F8085981}");
 
-  virtual HRESULT close() = 0;                               // 7
-  virtual HRESULT get_URL(BSTR* url) = 0;                    // 8
-  virtual HRESULT put_URL(BSTR url) = 0;                     // 9
-  virtual HRESULT get_openState(WMPOpenState* state) = 0;    // 10
-  virtual HRESULT get_playState(WMPPlayState* state) = 0;    // 11
-  virtual HRESULT get_controls(IWMPControls** controls) = 0; // 12
-  virtual HRESULT get_settings(IWMPSettings** settings) = 0; // 13
-  virtual HRESULT get_currentMedia(IWMPMedia** media) = 0;   // 14
+  virtual HRESULT close() = 0;                                // 7
+  virtual HRESULT get_URL(BSTR* url) = 0;                     // 8
+  virtual HRESULT put_URL(BSTR url) = 0;                      // 9
+  virtual HRESULT get_openState(WMPOpenState* state) = 0;     // 10
+  virtual HRESULT get_playState(WMPPlayState* state) = 0;     // 11
+  virtual HRESULT get_controls(IWMPControls** controls) = 0;  // 12
+  virtual HRESULT get_settings(IWMPSettings** settings) = 0;  // 13
+  virtual HRESULT get_currentMedia(IWMPMedia** media) = 0;    // 14
 
  protected:
   ~IWMPCore() = default;

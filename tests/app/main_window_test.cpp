@@ -97,11 +97,11 @@ TEST_F(MainWindowTest, ARebuildCarriesAddressVolumeAndPosition) {
   Address("Z:\\media\\clip.mkv");
   Resize(600);
   EndGesture();
-  EXPECT_EQ(Calls(), (Log{"get URL", "get settings", "get volume", "get currentMedia",
-                          "get controls", "get currentPosition", "destroy", "create",
-                          "put stretchToFit = 11:-1", "put URL = Z:\\media\\clip.mkv",
-                          "get settings", "put volume = 37", "get controls",
-                          "put currentPosition = 100"}));
+  EXPECT_EQ(Calls(),
+            (Log{"get URL", "get settings", "get volume", "get currentMedia", "get controls",
+                 "get currentPosition", "destroy", "create", "put stretchToFit = 11:-1",
+                 "put URL = Z:\\media\\clip.mkv", "get settings", "put volume = 37", "get controls",
+                 "put currentPosition = 100"}));
   EXPECT_EQ(form_->Caption(), "2");
   EXPECT_FALSE(form_->RebuildPending());
 }
@@ -245,7 +245,8 @@ TEST_F(MainWindowTest, AFailureWhileSavingLeavesTheOldPlayerAndRetriesAtTheNextG
   RecordingPlayers::script.failures["get volume"] = kFailed;
   Resize(600);
   EndGesture();
-  ASSERT_EQ(box.Messages(), std::vector<std::string>{"get volume failed\n\nError code: 0x80004005"});
+  ASSERT_EQ(box.Messages(),
+            std::vector<std::string>{"get volume failed\n\nError code: 0x80004005"});
   EXPECT_EQ(form_->Player(), old);
   EXPECT_TRUE(old->Visible());
   EXPECT_TRUE(form_->RebuildPending());
@@ -314,7 +315,6 @@ TEST_F(MainWindowTest, AFailedSeekLeavesThePosition) {
   EXPECT_EQ(Calls(), (Log{"get currentMedia", "get controls", "get currentPosition"}));
 }
 
-
 TEST_F(MainWindowTest, AGetterThatSucceedsWithoutItsObjectGoesToTheErrorBox) {
   struct Case {
     const char* getter;
@@ -323,7 +323,8 @@ TEST_F(MainWindowTest, AGetterThatSucceedsWithoutItsObjectGoesToTheErrorBox) {
   };
   const Case cases[] = {
       {"get settings", true, {"get URL", "get settings"}},
-      {"get controls", true,
+      {"get controls",
+       true,
        {"get URL", "get settings", "get volume", "get currentMedia", "get controls"}},
       {"get controls", false, {"get currentMedia", "get controls"}},
   };

@@ -161,14 +161,14 @@ class RecordingPlayer final : public DispatchObject<IWMPPlayer4, IWMPCore> {
   HRESULT get_playState(WMPPlayState*) override { return E_NOTIMPL; }
   HRESULT get_controls(IWMPControls** controls) override {
     HRESULT hr = Call("get controls");
-    *controls = SUCCEEDED(hr) ? Result<IWMPControls>("get controls", new Controls(&state_))
-                              : nullptr;
+    *controls =
+        SUCCEEDED(hr) ? Result<IWMPControls>("get controls", new Controls(&state_)) : nullptr;
     return hr;
   }
   HRESULT get_settings(IWMPSettings** settings) override {
     HRESULT hr = Call("get settings");
-    *settings = SUCCEEDED(hr) ? Result<IWMPSettings>("get settings", new Settings(&state_))
-                              : nullptr;
+    *settings =
+        SUCCEEDED(hr) ? Result<IWMPSettings>("get settings", new Settings(&state_)) : nullptr;
     return hr;
   }
   HRESULT get_currentMedia(IWMPMedia** media) override {
@@ -213,4 +213,6 @@ void RecordingPlayers::Install() {
   CoRegisterClassCreator(CLSID_WindowsMediaPlayer, &CreateRecordingPlayer);
 }
 
-void RecordingPlayers::Uninstall() { RegisterMediaPlayerControl(); }
+void RecordingPlayers::Uninstall() {
+  RegisterMediaPlayerControl();
+}

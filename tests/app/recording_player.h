@@ -9,11 +9,11 @@
 #include "platform/com/com.h"
 
 struct RecordingPlayerScript {
-  bool offersPlayer4 = true;     // answers QueryInterface for IWMPPlayer4
+  bool offersPlayer4 = true;       // answers QueryInterface for IWMPPlayer4
   bool mediaWhenAddressed = true;  // a non-empty address makes a media item current
-  double position = 0;           // where every new player starts
+  double position = 0;             // where every new player starts
   LONG volume = 50;
-  HRESULT createResult = S_OK;   // a failure here fails CoCreateInstance
+  HRESULT createResult = S_OK;  // a failure here fails CoCreateInstance
   // Calls to fail ("get volume", "put currentPosition", ...), with the code; the description
   // set in the error info is "<call> failed".
   std::map<std::string, HRESULT> failures;

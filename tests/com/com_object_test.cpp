@@ -123,9 +123,9 @@ TEST(ComObject, RefusesOtherInterfacesAndNullResults) {
     HRESULT expected;
   };
   void* slot = reinterpret_cast<void*>(0x1);
-  for (const Case& c : {Case{IErrorInfo::iid, &slot, E_NOINTERFACE},
-                        Case{IID_NULL, &slot, E_NOINTERFACE},
-                        Case{ITestBase::iid, nullptr, E_POINTER}}) {
+  for (const Case& c :
+       {Case{IErrorInfo::iid, &slot, E_NOINTERFACE}, Case{IID_NULL, &slot, E_NOINTERFACE},
+        Case{ITestBase::iid, nullptr, E_POINTER}}) {
     slot = reinterpret_cast<void*>(0x1);
     EXPECT_EQ(faces->QueryInterface(c.iid, c.object), c.expected) << GuidToString(c.iid);
     if (c.object) {
@@ -151,9 +151,9 @@ TEST(SingleInterfaceObject, KnowsNoMemberByDispatch) {
   EXPECT_EQ(single->Base(), 7);
   DISPPARAMS params{};
   VARIANT result;
-  EXPECT_EQ(single->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &params, &result, nullptr,
-                           nullptr),
-            DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(
+      single->Invoke(1, IID_NULL, 0, DISPATCH_PROPERTYGET, &params, &result, nullptr, nullptr),
+      DISP_E_MEMBERNOTFOUND);
   OLECHAR name[] = u"Base";
   OLECHAR* names[] = {name};
   DISPID id = 0;
@@ -177,15 +177,14 @@ TEST(ErrorInfo, IsACountedObject) {
 
 TEST(DispatchException, MovesTheMembersFailureIntoTheExceptionInformation) {
   struct Case {
-    bool errorInfo;     // the failing member set one
-    bool excepInfo;     // the caller passed one
+    bool errorInfo;  // the failing member set one
+    bool excepInfo;  // the caller passed one
     const char* description;
     const char* source;
     bool leftWithThread;
   };
   for (const Case& c : {Case{true, true, "The player has been closed.", "Control", false},
-                        Case{false, true, "", "", false},
-                        Case{true, false, "", "", true}}) {
+                        Case{false, true, "", "", false}, Case{true, false, "", "", true}}) {
     SetErrorInfo(0, nullptr);
     if (c.errorInfo) SetErrorInfoText(u"Control", u"The player has been closed.");
     EXCEPINFO info;

@@ -1,8 +1,9 @@
+#include "platform/com/com.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "platform/com/com.h"
 #include "platform/com/comptr.h"
 #include "platform/com/object.h"
 #include "platform/com/olecheck.h"
@@ -48,15 +49,12 @@ TEST(Guid, ParsesAndFormatsTheRegistryForm) {
 }
 
 TEST(Guid, RefusesMalformedText) {
-  for (const char* text : {"", "6BF52A52-394A-11D3-B153-00C04F79FAA6",
-                           "{6BF52A52-394A-11D3-B153-00C04F79FAA}",
-                           "{6BF52A52-394A-11D3-B153-00C04F79FAAG}",
-                           "{6BF52A52+394A-11D3-B153-00C04F79FAA6}",
-                           "{6BF52A52-394A-11D3-B153+00C04F79FAA6}",
-                           "{6BF52A52-394A-11D3B-153-00C04F79FAA6}",
-                           "(6BF52A52-394A-11D3-B153-00C04F79FAA6)",
-                           "{6BF52A52-394A-11D3-B153-00C04F79FAA6}}",
-                           "{ 6BF52A52-394A-11D3-B153-00C04F79FAA}"}) {
+  for (const char* text :
+       {"", "6BF52A52-394A-11D3-B153-00C04F79FAA6", "{6BF52A52-394A-11D3-B153-00C04F79FAA}",
+        "{6BF52A52-394A-11D3-B153-00C04F79FAAG}", "{6BF52A52+394A-11D3-B153-00C04F79FAA6}",
+        "{6BF52A52-394A-11D3-B153+00C04F79FAA6}", "{6BF52A52-394A-11D3B-153-00C04F79FAA6}",
+        "(6BF52A52-394A-11D3-B153-00C04F79FAA6)", "{6BF52A52-394A-11D3-B153-00C04F79FAA6}}",
+        "{ 6BF52A52-394A-11D3-B153-00C04F79FAA}"}) {
     GUID guid = GuidLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}");
     EXPECT_FALSE(ParseGuid(text, guid)) << text;
     EXPECT_EQ(GuidToString(guid), "{01234567-89AB-CDEF-0123-456789ABCDEF}")
@@ -172,9 +170,9 @@ TEST(CoCreateInstance, NeedsAnApartment) {
   CoRegisterClassCreator(CLSID_TestThing, &CreateTestThing);
   std::thread([] {
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_INPROC_SERVER, IID_ITestThing,
-                               &object),
-              CO_E_NOTINITIALIZED);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_TestThing, nullptr, CLSCTX_INPROC_SERVER, IID_ITestThing, &object),
+        CO_E_NOTINITIALIZED);
     EXPECT_EQ(object, nullptr);
   }).join();
   CoRegisterClassCreator(CLSID_TestThing, nullptr);

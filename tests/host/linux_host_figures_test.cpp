@@ -50,8 +50,12 @@ std::uint64_t ProcKib(const char* path, const char* key) {
   return 0;
 }
 
-std::uint64_t Status(const char* key) { return ProcKib("/proc/self/status", key); }
-std::uint64_t Meminfo(const char* key) { return ProcKib("/proc/meminfo", key); }
+std::uint64_t Status(const char* key) {
+  return ProcKib("/proc/self/status", key);
+}
+std::uint64_t Meminfo(const char* key) {
+  return ProcKib("/proc/meminfo", key);
+}
 
 struct sysinfo SystemInfo() {
   struct sysinfo info {};
@@ -515,9 +519,9 @@ TEST_F(LinuxHostSeparators, OfTheUsersLocaleWithoutChangingTheProcesss) {
   const std::string processLocale = setlocale(LC_NUMERIC, nullptr);
   LinuxHost host;
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.all ? c.all : "-") << " / "
-                                    << (c.numeric ? c.numeric : "-") << " / "
-                                    << (c.lang ? c.lang : "-"));
+    SCOPED_TRACE(testing::Message()
+                 << (c.all ? c.all : "-") << " / " << (c.numeric ? c.numeric : "-") << " / "
+                 << (c.lang ? c.lang : "-"));
     ScopedLocaleEnvironment environment(c.all, c.numeric, c.lang);
     EXPECT_EQ(host.ThousandsSeparator(), c.thousands);
     EXPECT_EQ(host.DecimalSeparator(), c.decimal);

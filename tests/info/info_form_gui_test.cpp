@@ -31,7 +31,9 @@ SimulatedHost ProgramHost() {
   return host;
 }
 
-std::unique_ptr<TInfoForm> CreateDialog() { return std::make_unique<TInfoForm>(Application); }
+std::unique_ptr<TInfoForm> CreateDialog() {
+  return std::make_unique<TInfoForm>(Application);
+}
 
 // Runs `during` inside the dialog's modal show, then presses `key` on it; the show must end.
 void WhileShown(const std::function<void(TInfoForm&)>& during, Qt::Key key = Qt::Key_Shift) {
@@ -61,9 +63,9 @@ TEST(InfoForm, CaptionAndVersionTextsComeFromTheExecutable) {
     const char* version;
     bool described;
   };
-  for (const Case& c : {Case{KBX_PROGRAM_FILE, "Kestrelbox Ver.0.7.11.29 - InfoForm",
-                             "Ver.0.7.11.29", true},
-                        Case{bare, "Kestrelbox Ver. - InfoForm", "Ver.", false}}) {
+  for (const Case& c :
+       {Case{KBX_PROGRAM_FILE, "Kestrelbox Ver.0.7.11.29 - InfoForm", "Ver.0.7.11.29", true},
+        Case{bare, "Kestrelbox Ver. - InfoForm", "Ver.", false}}) {
     SimulatedHost host = ProgramHost();
     host.executablePath = c.executable;
     ScopedHost scope(host);
@@ -145,7 +147,7 @@ TEST(InfoForm, FitsTheFormToThePanelAndThePanelToItsContent) {
   ASSERT_TRUE(WaitFor([&] { return dialog->LblExeName->Left() == 58; }));
   EXPECT_EQ(dialog->LblExeName->Top(), 20);
   EXPECT_EQ(dialog->AppIcon->Left(), 10);
-  EXPECT_EQ(dialog->LblFileDescription->Top(), 10);  // the topmost
+  EXPECT_EQ(dialog->LblFileDescription->Top(), 10);    // the topmost
   EXPECT_EQ(dialog->LblLaunchOnStartup->Left(), 104);  // hidden: neither counts nor moves
   EXPECT_EQ(dialog->LblOpenSendTo->Top(), 232);
   int right = 0, bottom = 0;

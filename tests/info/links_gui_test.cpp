@@ -65,8 +65,10 @@ class LinkLabels : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     scoped_.reset();
-    if (savedBus_) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_->c_str(), 1);
-    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (savedBus_)
+      setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_->c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
   // A click as the class library delivers it: the bound OnClick, through the error boundary.
@@ -144,9 +146,9 @@ TEST_F(LinkLabels, ShortcutLabelsWriteTheProgramsLinkIntoTheirFolder) {
     TLabel* label;
     const char* folder;
   };
-  for (const Case& c : {Case{form_->LblLaunchOnDesktop, "/desk"},
-                        Case{form_->LblLaunchOnStartup, "/auto"},
-                        Case{form_->LblLaunchOnSendTo, "/send"}}) {
+  for (const Case& c :
+       {Case{form_->LblLaunchOnDesktop, "/desk"}, Case{form_->LblLaunchOnStartup, "/auto"},
+        Case{form_->LblLaunchOnSendTo, "/send"}}) {
     SCOPED_TRACE(c.folder);
     Click(c.label);
     Click(c.label);  // the same file again, without a word

@@ -1,9 +1,8 @@
 // The Info unit's shell routines over the simulated host: where ShellOpen starts, what the special
 // folders give, the shortcut file CreateShortcut writes, and how it fails with the real class,
 // without it, and with fakes that lack an interface or record every call.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>

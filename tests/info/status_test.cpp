@@ -90,10 +90,8 @@ TEST(FormatSize, KindsWithCommaAndPoint) {
 
 TEST(FormatSize, PointForThousandsAndCommaForDecimals) {
   const SizeCase cases[] = {
-      {3, 1'572'864, "1,50 MB"},
-      {2, 10'485'760, "10.240 KB"},
-      {0, 1'234'567, "1.234.567"},
-      {3, kTwoTo40, "1.048.576,00 MB"},
+      {3, 1'572'864, "1,50 MB"},   {2, 10'485'760, "10.240 KB"},
+      {0, 1'234'567, "1.234.567"}, {3, kTwoTo40, "1.048.576,00 MB"},
       {3, 0, "0,00 MB"},
   };
   ExpectSizes(".", ",", std::begin(cases), std::end(cases));
@@ -105,20 +103,43 @@ TEST(FormatSize, UsesTheFirstWholeCharacterOfEachSeparator) {
     UINT codePage;
     const char* thousands;  // UTF-8, as the host gives it
     const char* decimal;
-    const char* mb;         // kind 3 of 1,234,567,890
-    const char* plain;      // kind 0 of 1,234,567
+    const char* mb;     // kind 3 of 1,234,567,890
+    const char* plain;  // kind 0 of 1,234,567
   } cases[] = {
-      {"narrow no-break space", CP_UTF8, "\xE2\x80\xAF", ",", "1\xE2\x80\xAF" "177,38 MB",
-       "1\xE2\x80\xAF" "234\xE2\x80\xAF" "567"},
-      {"quotation mark", CP_UTF8, "\xE2\x80\x99", ".", "1\xE2\x80\x99" "177.38 MB",
-       "1\xE2\x80\x99" "234\xE2\x80\x99" "567"},
-      {"quotation mark in 932", CP_SHIFT_JIS, "\xE2\x80\x99", ".", "1\x81\x66" "177.38 MB",
-       "1\x81\x66" "234\x81\x66" "567"},
-      {"multi-byte decimal", CP_UTF8, " ", "\xD9\xAB", "1 177\xD9\xAB" "38 MB", "1 234 567"},
-      {"more than one character", CP_UTF8, "\xC2\xA0x", "ab", "1\xC2\xA0" "177a38 MB",
-       "1\xC2\xA0" "234\xC2\xA0" "567"},
+      {"narrow no-break space", CP_UTF8, "\xE2\x80\xAF", ",",
+       "1\xE2\x80\xAF"
+       "177,38 MB",
+       "1\xE2\x80\xAF"
+       "234\xE2\x80\xAF"
+       "567"},
+      {"quotation mark", CP_UTF8, "\xE2\x80\x99", ".",
+       "1\xE2\x80\x99"
+       "177.38 MB",
+       "1\xE2\x80\x99"
+       "234\xE2\x80\x99"
+       "567"},
+      {"quotation mark in 932", CP_SHIFT_JIS, "\xE2\x80\x99", ".",
+       "1\x81\x66"
+       "177.38 MB",
+       "1\x81\x66"
+       "234\x81\x66"
+       "567"},
+      {"multi-byte decimal", CP_UTF8, " ", "\xD9\xAB",
+       "1 177\xD9\xAB"
+       "38 MB",
+       "1 234 567"},
+      {"more than one character", CP_UTF8, "\xC2\xA0x", "ab",
+       "1\xC2\xA0"
+       "177a38 MB",
+       "1\xC2\xA0"
+       "234\xC2\xA0"
+       "567"},
       {"a pair of UTF-16 units", CP_UTF8, "\xF0\x9F\x98\x80!", ".",
-       "1\xF0\x9F\x98\x80" "177.38 MB", "1\xF0\x9F\x98\x80" "234\xF0\x9F\x98\x80" "567"},
+       "1\xF0\x9F\x98\x80"
+       "177.38 MB",
+       "1\xF0\x9F\x98\x80"
+       "234\xF0\x9F\x98\x80"
+       "567"},
       {"empty settings", CP_UTF8, "", "", "1,177.38 MB", "1,234,567"},
       {"missing from 932", CP_SHIFT_JIS, "\xE2\x80\xAF", ",", "1?177,38 MB", "1?234?567"},
   };

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "info/Info.h"
 #include "../support/scoped_code_page.h"
+#include "info/Info.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
 #include "tests/win32/version_fixtures/fixture_paths.h"
@@ -18,7 +18,6 @@ const std::string kFixtureDir = KBX_VERSION_FIXTURE_DIR;
 std::string Program() {
   return Windows(KBX_PROGRAM_FILE);
 }
-
 
 TEST(VersionInfoKeys, AreTheTwelveStandardKeysInOrder) {
   EXPECT_THAT(

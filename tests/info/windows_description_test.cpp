@@ -6,8 +6,8 @@
 #include <string>
 
 #include "info/Info.h"
-#include "tests/support/simulated_host.h"
 #include "platform/win32/registry.h"
+#include "tests/support/simulated_host.h"
 
 namespace {
 

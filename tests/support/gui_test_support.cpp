@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QTimer>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,7 +40,9 @@ ErrorBoxRecorder::ErrorBoxRecorder() {
   SetErrorBox([this](const std::string& text) { messages_.push_back(text); });
 }
 
-ErrorBoxRecorder::~ErrorBoxRecorder() { SetErrorBox(nullptr); }
+ErrorBoxRecorder::~ErrorBoxRecorder() {
+  SetErrorBox(nullptr);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "kbx-test-XXXXXX").string();

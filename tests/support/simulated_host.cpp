@@ -30,7 +30,11 @@ void SimulatedHost::SetStringValue(const std::string& path, const std::string& n
   localMachine[path].values[name] = value;
 }
 
-ScopedHost::ScopedHost(Host& host) : previous_(&CurrentHost()) { SetCurrentHost(&host); }
-ScopedHost::~ScopedHost() { SetCurrentHost(previous_); }
+ScopedHost::ScopedHost(Host& host) : previous_(&CurrentHost()) {
+  SetCurrentHost(&host);
+}
+ScopedHost::~ScopedHost() {
+  SetCurrentHost(previous_);
+}
 
 }  // namespace kbx::host

@@ -13,9 +13,10 @@ bool MakeTestVideo(const std::string& path, int seconds) {
   std::string duration = std::to_string(seconds);
   std::string video = "testsrc=size=320x240:rate=25:duration=" + duration;
   std::string audio = "sine=frequency=440:duration=" + duration;
-  std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                   video, "-f", "lavfi", "-i", audio, "-c:v", "mpeg4", "-g", "5",
-                                   "-q:v", "5", "-c:a", "mp2", "-f", "matroska", path};
+  std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v",    "error", "-y",       "-f",
+                                   "lavfi",  "-i",       video,   "-f",    "lavfi",    "-i",
+                                   audio,    "-c:v",     "mpeg4", "-g",    "5",        "-q:v",
+                                   "5",      "-c:a",     "mp2",   "-f",    "matroska", path};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

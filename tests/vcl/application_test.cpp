@@ -6,21 +6,20 @@
 #include <fstream>
 
 #include "../support/gui_test_support.h"
-#include "tests/support/simulated_host.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win32/errors.h"
 #include "tests/support/scoped_code_page.h"
+#include "tests/support/simulated_host.h"
 
 TEST(Application, DefaultTitleComesFromTheExecutableName) {
   struct Case {
     const char* path;
     const char* title;
   };
-  for (Case c : {Case{"/usr/bin/Kestrelbox", "Kestrelbox"},
-                 Case{"/opt/x/KESTRELBOX.EXE", "Kestrelbox"},
-                 Case{"/opt/x.y/player.tar.gz", "player"},
-                 Case{"/opt/x/kB", "kb"}}) {
+  for (Case c :
+       {Case{"/usr/bin/Kestrelbox", "Kestrelbox"}, Case{"/opt/x/KESTRELBOX.EXE", "Kestrelbox"},
+        Case{"/opt/x.y/player.tar.gz", "player"}, Case{"/opt/x/kB", "kb"}}) {
     kbx::host::SimulatedHost host;
     host.executablePath = c.path;
     kbx::host::ScopedHost scope(host);
@@ -46,7 +45,9 @@ TEST(Application, DefaultTitleHandlesDoubleByteAndNonAsciiNames) {
   }
 }
 
-TEST(Application, HasTheProgramsIcon) { EXPECT_FALSE(Application->Icon()->Empty()); }
+TEST(Application, HasTheProgramsIcon) {
+  EXPECT_FALSE(Application->Icon()->Empty());
+}
 
 TEST(Align, TopThenClientFillTheParent) {
   TForm form(nullptr);
@@ -69,7 +70,6 @@ TEST(Align, TopThenClientFillTheParent) {
   top->Hide();
   EXPECT_EQ(client->Top(), 0);
 }
-
 
 TEST(OpenDialog, ReturnsTheChosenFileInTheWindowsView) {
   TempDir dir;

@@ -1,13 +1,13 @@
+#include "platform/win32/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "../support/scoped_code_page.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 
 namespace {
-
 
 // "表示" in code page 932: 0x95 0x5C 0x8E 0xA6; the first trail byte is the backslash.
 const char kHyoujiCp932[] = "\x95\x5C\x8E\xA6";
@@ -42,7 +42,9 @@ TEST(MultiByteToWideChar, QueriesSizesAndRefusesSmallBuffers) {
 }
 
 TEST(MultiByteToWideChar, InvalidInputFailsOnlyWhenAskedTo) {
-  const char bad[] = "a\xFF" "b";
+  const char bad[] =
+      "a\xFF"
+      "b";
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bad, 3, nullptr, 0), 0);
   EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
   WCHAR out[8] = {};
@@ -67,9 +69,9 @@ TEST(IsDBCSLeadByteEx, KnowsTheShiftJisLeadRanges) {
     BYTE byte;
     bool lead;
   };
-  for (Case c : {Case{0x80, false}, Case{0x81, true}, Case{0x9F, true}, Case{0xA0, false},
-                 Case{0xDF, false}, Case{0xE0, true}, Case{0xFC, true}, Case{0xFD, false},
-                 Case{0x5C, false}}) {
+  for (Case c :
+       {Case{0x80, false}, Case{0x81, true}, Case{0x9F, true}, Case{0xA0, false}, Case{0xDF, false},
+        Case{0xE0, true}, Case{0xFC, true}, Case{0xFD, false}, Case{0x5C, false}}) {
     EXPECT_EQ(IsDBCSLeadByteEx(CP_SHIFT_JIS, c.byte) != 0, c.lead) << int(c.byte);
   }
   EXPECT_FALSE(IsDBCSLeadByteEx(CP_UTF8, 0x81));

@@ -1,8 +1,8 @@
+#include "platform/win32/errors.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
-
-#include "platform/win32/errors.h"
 
 TEST(Errors, ErrnoMapsToWin32Codes) {
   struct Case {

@@ -1,9 +1,10 @@
 // The file-name routines over one table: drive roots, trailing backslashes, texts without a
 // delimiter, addresses, and Shift-JIS names whose trail byte is 0x5C.
+#include "platform/win32/filenames.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/win32/codepage.h"
-#include "platform/win32/filenames.h"
 #include "tests/support/scoped_code_page.h"
 
 namespace {

@@ -1,10 +1,11 @@
+#include "platform/win32/module.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "tests/support/simulated_host.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/module.h"
+#include "tests/support/simulated_host.h"
 
 TEST(GetModuleFileNameA, GivesTheExecutableInTheWindowsView) {
   kbx::host::SimulatedHost host;

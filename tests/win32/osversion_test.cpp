@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/simulated_host.h"
 #include "platform/win32/errors.h"
+#include "tests/support/simulated_host.h"
 
 namespace {
 

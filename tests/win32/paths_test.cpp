@@ -1,16 +1,18 @@
+#include "platform/win32/paths.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/paths.h"
 
 TEST(Paths, LinuxPathsHaveAWindowsForm) {
   struct Case {
     const char* linux;
     const char* windows;
   };
-  for (Case c : {Case{"/", "Z:\\"}, Case{"/usr/local/bin/Kestrelbox", "Z:\\usr\\local\\bin\\Kestrelbox"},
-                 Case{"/tmp/a b/ファイル.mp4", "Z:\\tmp\\a b\\ファイル.mp4"}}) {
+  for (Case c :
+       {Case{"/", "Z:\\"}, Case{"/usr/local/bin/Kestrelbox", "Z:\\usr\\local\\bin\\Kestrelbox"},
+        Case{"/tmp/a b/ファイル.mp4", "Z:\\tmp\\a b\\ファイル.mp4"}}) {
     auto windows = LinuxToWindowsPath(c.linux);
     ASSERT_TRUE(windows) << c.linux;
     EXPECT_EQ(*windows, c.windows);
@@ -26,8 +28,8 @@ TEST(Paths, WindowsPathsOnDriveZAcceptEitherSeparatorAndCase) {
 }
 
 TEST(Paths, RefusesWhatTheMappingCannotPlace) {
-  for (const char* windows : {"", "C:\\Windows", "Z:", "Z:relative", "\\\\server\\share\\x",
-                              "\\tmp\\x", "tmp\\x"}) {
+  for (const char* windows :
+       {"", "C:\\Windows", "Z:", "Z:relative", "\\\\server\\share\\x", "\\tmp\\x", "tmp\\x"}) {
     SetLastError(0);
     EXPECT_FALSE(WindowsToLinuxPath(windows)) << windows;
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND) << windows;

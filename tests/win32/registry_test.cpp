@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/simulated_host.h"
 #include "platform/win32/errors.h"
+#include "tests/support/simulated_host.h"
 
 namespace {
 

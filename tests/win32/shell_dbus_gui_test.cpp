@@ -1,10 +1,9 @@
 // The "properties" verb against a stand-in file manager on a private session bus. The stand-in
 // answers on a thread of its own, since the shell's request blocks the GUI thread until it is
 // answered; that thread's event loop needs the application object, hence the GUI test binary.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -130,8 +129,10 @@ class PrivateBusWithFileManager {
       thread_.wait();
     }
     if (pid_ > 0) kill(pid_, SIGTERM);
-    if (savedAddress_) setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress_->c_str(), 1);
-    else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (savedAddress_)
+      setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress_->c_str(), 1);
+    else
+      unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
   bool Ready() const { return ready_; }
   StandInFileManager& Manager() { return *manager_; }
@@ -153,8 +154,7 @@ class ShellProperties : public ::testing::Test {
     fs::create_directory(temp_.Path() + "/日本 dir");
     std::ofstream(temp_.Path() + "/日本 dir/a b.exe") << "program";
     file_ = WindowsOf(temp_.Path() + "/日本 dir/a b.exe");
-    uri_ = QString::fromStdString("file://" + temp_.Path() +
-                                  "/%E6%97%A5%E6%9C%AC%20dir/a%20b.exe");
+    uri_ = QString::fromStdString("file://" + temp_.Path() + "/%E6%97%A5%E6%9C%AC%20dir/a%20b.exe");
   }
 
   SHELLEXECUTEINFOA Request() const {

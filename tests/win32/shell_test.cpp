@@ -1,22 +1,23 @@
 // The shell over the real Linux host (a stand-in xdg-open first in PATH that records what it
 // was given, HOME and the XDG variables pointed at temporary folders, a private session bus) and
 // over the simulated host where only it can say what was launched or fail on purpose.
+#include "platform/win32/shell.h"
+
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -26,7 +27,6 @@
 #include "platform/com/com.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/shell.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 
@@ -58,13 +58,17 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) saved_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
   ~ScopedEnv() {
-    if (saved_) setenv(name_.c_str(), saved_->c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (saved_)
+      setenv(name_.c_str(), saved_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -171,7 +175,9 @@ class PrivateBus {
   pid_t pid_ = 0;
 };
 
-std::intptr_t Value(HINSTANCE result) { return reinterpret_cast<std::intptr_t>(result); }
+std::intptr_t Value(HINSTANCE result) {
+  return reinterpret_cast<std::intptr_t>(result);
+}
 
 TEST(ShellExecute, StartsXdgOpenWithTheLinuxPathInTheWorkingFolder) {
   StandInOpener opener;
@@ -180,8 +186,8 @@ TEST(ShellExecute, StartsXdgOpenWithTheLinuxPathInTheWorkingFolder) {
   std::ofstream(temp.Path() + "/日本 dir/a b.txt") << "x";
 
   const std::string folder = WindowsOf(temp.Path() + "/日本 dir") + "\\";
-  const auto result = ShellExecuteA(nullptr, nullptr, (folder + "a b.txt").c_str(), "",
-                                    folder.c_str(), SW_SHOW);
+  const auto result =
+      ShellExecuteA(nullptr, nullptr, (folder + "a b.txt").c_str(), "", folder.c_str(), SW_SHOW);
   EXPECT_GT(Value(result), 32);
 
   const auto record = opener.Record();
@@ -215,8 +221,8 @@ TEST(ShellExecute, AddressesKeepTheirTextAndPathsBecomeLinuxPaths) {
   std::ofstream(t + "/表.txt") << "x";
   const OpenCase cases[] = {
       {"web address", CP_UTF8, "HTTP://Example.COM/Q?x=Y", "", "http://Example.COM/Q?x=Y", ""},
-      {"mail text", CP_UTF8, "MailTo:someone@example.com?subject=from [a.b.exe] user", "MailTo:",
-       "mailto:someone@example.com?subject=from [a.b.exe] user", ""},
+      {"mail text", CP_UTF8, "MailTo:someone@example.com?subject=from [a.b.exe] user",
+       "MailTo:", "mailto:someone@example.com?subject=from [a.b.exe] user", ""},
       {"scheme directory", CP_UTF8, "http://x", "http:", "http://x", ""},
       {"folder", CP_UTF8, w + "\\sub\\", w + "\\sub\\", t + "/sub/", t + "/sub/"},
       {"file", CP_UTF8, w + "\\sub\\f.txt", w + "\\sub\\", t + "/sub/f.txt", t + "/sub/"},
@@ -360,8 +366,10 @@ TEST(ShellExecuteEx, PropertiesWithoutAFileManagerFailQuietly) {
   std::vector<Case> cases = {{"no bus", std::nullopt},
                              {"a bus that is gone", "unix:path=" + temp.Path() + "/no-socket"}};
   PrivateBus bus;
-  if (bus.Running()) cases.push_back({"a bus without a file manager", bus.Address()});
-  else ADD_FAILURE() << "dbus-daemon could not be started (Debian package dbus-daemon)";
+  if (bus.Running())
+    cases.push_back({"a bus without a file manager", bus.Address()});
+  else
+    ADD_FAILURE() << "dbus-daemon could not be started (Debian package dbus-daemon)";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.address ? c.address->c_str() : nullptr);
@@ -514,8 +522,7 @@ TEST(SpecialFolders, TheLinuxHostReadsTheXdgUserFolders) {
   {
     ScopedEnv noConfig("XDG_CONFIG_HOME", nullptr);
     ScopedEnv noData("XDG_DATA_HOME", "relative/is/ignored");
-    EXPECT_EQ(FolderPath(CSIDL_STARTUP).value_or("(none)"),
-              WindowsOf(home + "/.config/autostart"));
+    EXPECT_EQ(FolderPath(CSIDL_STARTUP).value_or("(none)"), WindowsOf(home + "/.config/autostart"));
     EXPECT_EQ(FolderPath(CSIDL_SENDTO).value_or("(none)"),
               WindowsOf(home + "/.local/share/kestrelbox/SendTo"));
   }

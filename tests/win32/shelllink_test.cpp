@@ -1,10 +1,11 @@
 // The shell-link class: the bytes it saves (read back by the format's own rules and by lnkinfo
 // and exiftool), its atomic replacement of the file, and its failures.
+#include "platform/win32/shelllink.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,6 @@
 #include "platform/com/widestring.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
-#include "platform/win32/shelllink.h"
 #include "tests/support/scoped_code_page.h"
 
 namespace {
@@ -160,9 +160,7 @@ class ShellLinkTest : public ::testing::Test {
 
 TEST_F(ShellLinkTest, HeaderLinkInfoStringDataAndTerminalOfAnAsciiTarget) {
   const std::string target = temp_.Path() + "/Kestrelbox.exe";
-  {
-    std::ofstream(target, std::ios::binary) << std::string(70000, 'k');
-  }
+  { std::ofstream(target, std::ios::binary) << std::string(70000, 'k'); }
   // 2001-02-03 04:05:06 UTC, also as a FILETIME (100 ns since 1601).
   const timespec times[2] = {{981173106, 0}, {981173106, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
@@ -247,8 +245,8 @@ TEST_F(ShellLinkTest, TheHeaderDescribesWhatThePathNames) {
     std::uint32_t attributes;
     bool hasTimes;
   };
-  for (const Case& c : {Case{"file", 0x20, true}, Case{"folder", 0x10, true},
-                        Case{"missing", 0, false}}) {
+  for (const Case& c :
+       {Case{"file", 0x20, true}, Case{"folder", 0x10, true}, Case{"missing", 0, false}}) {
     SCOPED_TRACE(c.name);
     const std::string target = WindowsOf(temp_.Path() + "/" + c.name);
     ASSERT_EQ(Save({target, "", ""}, WindowsOf(temp_.Path() + "/t.lnk")), S_OK);
@@ -324,9 +322,12 @@ TEST_F(ShellLinkTest, AFolderWeMayNotWriteFailsWithAccessDenied) {
   const std::string locked = temp_.Path() + "/locked";
   ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
   std::string folder;
-  if (RefusesNewFiles(locked)) folder = locked;
-  else if (RefusesNewFiles("/sys/kernel")) folder = "/sys/kernel";
-  else GTEST_SKIP() << "no folder here refuses new files to this user";
+  if (RefusesNewFiles(locked))
+    folder = locked;
+  else if (RefusesNewFiles("/sys/kernel"))
+    folder = "/sys/kernel";
+  else
+    GTEST_SKIP() << "no folder here refuses new files to this user";
   EXPECT_EQ(Save({"Z:\\a.exe", "Z:\\", "/starup"}, WindowsOf(folder + "/a.lnk")),
             HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
   EXPECT_EQ(ErrorInfoDescription(), "Access is denied.");

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/win32/strings.h"
+
+#include <gtest/gtest.h>
 
 TEST(Strings, LstrcmpiAComparesWithoutCase) {
   EXPECT_EQ(lstrcmpiA("Service Pack 6", "SERVICE PACK 6"), 0);

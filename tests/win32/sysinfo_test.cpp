@@ -1,5 +1,7 @@
 // Memory status, the run-time loaded process-status module, process times, calendar conversion,
 // the time zone record and the locale's separators, over a simulated host.
+#include "platform/win32/sysinfo.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,7 +11,6 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/localeinfo.h"
 #include "platform/win32/psapi.h"
-#include "platform/win32/sysinfo.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 
@@ -103,9 +104,10 @@ TEST(LoadLibraryA, FindsTheProcessStatusModuleByAnyFormOfItsName) {
     const char* name;
     bool found;
   } cases[] = {
-      {"PSAPI.dll", true},     {"psapi.DLL", true},  {"PsApi", true},
-      {"C:\\Windows\\System32\\psapi.dll", true},   {"psapi.exe", false},
-      {"psapi2.dll", false},   {"kernel32.dll", false}, {"", false},
+      {"PSAPI.dll", true},     {"psapi.DLL", true},
+      {"PsApi", true},         {"C:\\Windows\\System32\\psapi.dll", true},
+      {"psapi.exe", false},    {"psapi2.dll", false},
+      {"kernel32.dll", false}, {"", false},
       {"PSAPI.dll ", false},
   };
   for (const auto& c : cases) {
@@ -203,8 +205,8 @@ TEST(FreeLibrary, AcceptsOnlyLoadedModulesAndLeavesThemUsable) {
 
 TEST(GetProcessMemoryInfoEntry, FillsTheRecordFromTheHost) {
   SimulatedHost host;
-  host.processMemory = {(std::uint64_t{1} << 32) + 7, 5 * kGiB, 6 * kGiB, 111, 222, 333, 444,
-                        7 * kGiB, 9 * kGiB};
+  host.processMemory = {
+      (std::uint64_t{1} << 32) + 7, 5 * kGiB, 6 * kGiB, 111, 222, 333, 444, 7 * kGiB, 9 * kGiB};
   ScopedHost scope(host);
   GetProcessMemoryInfoProc entry = LoadEntry();
   ASSERT_NE(entry, nullptr);
@@ -393,8 +395,8 @@ TEST(GetTimeZoneInformation, GivesTheChangesAsWeekdaysOfTheMonth) {
       {{2025, 4, 0, 6, 3, 0, 0, 0}, 4, 0, 1, 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.change.year << "-" << c.change.month << "-"
-                                    << c.change.day);
+    SCOPED_TRACE(testing::Message()
+                 << c.change.year << "-" << c.change.month << "-" << c.change.day);
     SimulatedHost host;
     host.timeZone.hasDaylightTime = true;
     host.timeZone.daylightDate = c.change;

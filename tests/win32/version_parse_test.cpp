@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/win32/version_fixtures/fixture_paths.h"
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -13,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/win32/version_fixtures/fixture_paths.h"
 
 namespace {
 
@@ -117,8 +117,7 @@ TEST(VersionParse, FindsValuesInTheProgramsResource) {
 }
 
 TEST(VersionParse, PrefersNameOneAmongSeveralVersions) {
-  std::vector<std::uint8_t> block =
-      VersionData(VersionFixturePath("two_versions.res"));
+  std::vector<std::uint8_t> block = VersionData(VersionFixturePath("two_versions.res"));
   EXPECT_EQ(Text(block, kFileVersion), u"1.0.0.0");
   block = VersionData(VersionFixturePath("named_version.res"));
   EXPECT_EQ(Text(block, u"\\StringFileInfo\\041104B0\\FileVersion"), u"3.1.4.1");

@@ -4,8 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "tests/win32/version_fixtures/fixture_paths.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
+#include "tests/win32/version_fixtures/fixture_paths.h"
 
 namespace {
 
@@ -31,8 +30,6 @@ using namespace std::string_literals;
 const std::string kFixtureDir = KBX_VERSION_FIXTURE_DIR;
 const std::string kProgram = KBX_PROGRAM_FILE;
 const std::vector<std::string> kContainers = {".elf", ".elf32", ".dll"};
-
-
 
 // A file's version data read the way callers do: size, then the data.
 std::vector<BYTE> Load(const std::string& windowsPath) {

@@ -1,10 +1,10 @@
 // The media player control with the real libmpv, headless (null video and audio outputs).
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QSlider>
 #include <QWidget>
-#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 
@@ -159,7 +159,10 @@ TEST_F(MediaPlayerControlTest, PositionsBeyondTheEndsAreClamped) {
   PutUrl(WindowsPathOf(Clip()));
   ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
   PutPosition(4.0);
-  ASSERT_TRUE(WaitFor([&] { double p = Position(); return p >= 4.0 && p < 5.5; }));
+  ASSERT_TRUE(WaitFor([&] {
+    double p = Position();
+    return p >= 4.0 && p < 5.5;
+  }));
   PutPosition(-20.0);
   ASSERT_TRUE(WaitFor([&] { return Position() < 1.0; }));
   PutPosition(1000.0);
@@ -264,7 +267,7 @@ TEST_F(MediaPlayerControlTest, TheWindowNeedsAContainerAndShutdownIsForGood) {
   auto hosted = core_.As<IHostedControl>();
   EXPECT_EQ(hosted->AttachWindow(nullptr), E_POINTER);
   EXPECT_NE(container_->findChild<QWidget*>("PlayerView"), nullptr);  // still there
-  PutUrl(WindowsPathOf(Clip()));                                       // and still working
+  PutUrl(WindowsPathOf(Clip()));                                      // and still working
   EXPECT_TRUE(HasMedia());
 
   ASSERT_EQ(hosted->Shutdown(), S_OK);
@@ -277,7 +280,8 @@ TEST_F(MediaPlayerControlTest, TheWindowNeedsAContainerAndShutdownIsForGood) {
   const Case cases[] = {
       {"AttachWindow", [&] { return hosted->AttachWindow(container_.get()); }},
       {"put_URL", [&] { return core_->put_URL(nullptr); }},
-      {"put_volume", [&] {
+      {"put_volume",
+       [&] {
          ComPtr<IWMPSettings> settings;
          core_->get_settings(settings.Receive());
          return settings->put_volume(10);

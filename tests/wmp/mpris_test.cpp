@@ -1,7 +1,8 @@
 // The player on the desktop bus: MPRIS 2 read and driven from a second connection to a private
 // session bus, as a desktop media widget would, with the real libmpv headless.
-#include <gtest/gtest.h>
+#include "platform/wmp/Mpris.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QCoreApplication>
@@ -26,7 +27,6 @@
 #include "../support/test_media.h"
 #include "platform/com/object.h"
 #include "platform/com/widestring.h"
-#include "platform/wmp/Mpris.h"
 #include "platform/wmp/WMPLib.h"
 
 namespace {
@@ -100,8 +100,7 @@ class BusListener : public QObject {
 
  public slots:
   void Seeked(qlonglong position) { seeks.push_back(position); }
-  void PropertiesChanged(const QString& interface, const QVariantMap& changed,
-                         const QStringList&) {
+  void PropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
     if (interface == kPlayer) changes.push_back(changed);
   }
   void NameOwnerChanged(const QString& name, const QString&, const QString&) {
@@ -195,8 +194,8 @@ class MprisTest : public ::testing::Test {
         << "process register the player elsewhere first?";
     client_->connect(BusName(), kPath, kPlayer, QStringLiteral("Seeked"), &listener_,
                      SLOT(Seeked(qlonglong)));
-    client_->connect(BusName(), kPath, kProperties, QStringLiteral("PropertiesChanged"),
-                     &listener_, SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+    client_->connect(BusName(), kPath, kProperties, QStringLiteral("PropertiesChanged"), &listener_,
+                     SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
   }
   void TearDown() override {
     control_.Destroy();
@@ -311,11 +310,9 @@ TEST_F(MprisTest, TakesItsIdentityFromTheApplicationAtEachRead) {
   title = QStringLiteral("Renamed Player");
   EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), title);
   title.clear();  // no title: the application's name
-  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(),
-            QCoreApplication::applicationName());
+  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), QCoreApplication::applicationName());
   MprisSetIdentity({});
-  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(),
-            QCoreApplication::applicationName());
+  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), QCoreApplication::applicationName());
 }
 
 TEST_F(MprisTest, ReportsThePlayingItemAndItsAdvancingPosition) {
@@ -394,11 +391,10 @@ TEST_F(MprisTest, PlayPauseStopAndPlayDriveThePlayer) {
     const char* status;
     bool playing;  // as the control tells the program
   };
-  const Step steps[] = {{"PlayPause", "Paused", false}, {"PlayPause", "Playing", true},
-                        {"Pause", "Paused", false},     {"Pause", "Paused", false},
-                        {"Play", "Playing", true},      {"Stop", "Stopped", false},
-                        {"PlayPause", "Playing", true}, {"Stop", "Stopped", false},
-                        {"Play", "Playing", true}};
+  const Step steps[] = {
+      {"PlayPause", "Paused", false}, {"PlayPause", "Playing", true}, {"Pause", "Paused", false},
+      {"Pause", "Paused", false},     {"Play", "Playing", true},      {"Stop", "Stopped", false},
+      {"PlayPause", "Playing", true}, {"Stop", "Stopped", false},     {"Play", "Playing", true}};
   for (const Step& step : steps) {
     Expect(QString::fromLatin1(step.method));
     EXPECT_EQ(Status(), step.status) << step.method;
@@ -432,16 +428,23 @@ TEST_F(MprisTest, SeeksMoveThePositionAndAreAnnounced) {
       {"forward", QStringLiteral("Seek"), {qlonglong(5 * kSecond)}, at + 5 * kSecond},
       {"back", QStringLiteral("Seek"), {qlonglong(-2 * kSecond)}, at + 3 * kSecond},
       {"before the start", QStringLiteral("Seek"), {qlonglong(-100 * kSecond)}, 0},
-      {"to a position", QStringLiteral("SetPosition"),
-       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(12 * kSecond)}, 12 * kSecond},
-      {"for another item", QStringLiteral("SetPosition"),
+      {"to a position",
+       QStringLiteral("SetPosition"),
+       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(12 * kSecond)},
+       12 * kSecond},
+      {"for another item",
+       QStringLiteral("SetPosition"),
        {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/elsewhere/track/1"))),
         qlonglong(4 * kSecond)},
        -1},
-      {"before the start", QStringLiteral("SetPosition"),
-       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(-kSecond)}, -1},
-      {"past the end", QStringLiteral("SetPosition"),
-       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(40 * kSecond)}, -1},
+      {"before the start",
+       QStringLiteral("SetPosition"),
+       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(-kSecond)},
+       -1},
+      {"past the end",
+       QStringLiteral("SetPosition"),
+       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(40 * kSecond)},
+       -1},
   };
   for (const Case& c : cases) {
     const std::size_t seeks = listener_.seeks.size();
@@ -449,8 +452,8 @@ TEST_F(MprisTest, SeeksMoveThePositionAndAreAnnounced) {
     Expect(c.method, c.arguments);
     if (c.expected < 0) {
       // Nothing happens: no seek is announced in a while, and the position stays.
-      EXPECT_FALSE(WaitFor([&] { return listener_.seeks.size() > seeks; },
-                           std::chrono::milliseconds(500)))
+      EXPECT_FALSE(
+          WaitFor([&] { return listener_.seeks.size() > seeks; }, std::chrono::milliseconds(500)))
           << c.what;
       EXPECT_NEAR(static_cast<double>(Position()), static_cast<double>(before), kSecond / 10.0)
           << c.what;

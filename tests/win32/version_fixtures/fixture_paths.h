@@ -13,4 +13,6 @@ inline std::string Windows(const std::string& linuxPath) {
   return LinuxToWindowsPath(linuxPath).value();
 }
 // A built fixture in the Windows view.
-inline std::string Fixture(const std::string& name) { return Windows(VersionFixturePath(name)); }
+inline std::string Fixture(const std::string& name) {
+  return Windows(VersionFixturePath(name));
+}
