@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Rebuild soak: N border drags through the real window manager (Xvfb + openbox) with a clip
+# playing, each ending in a rebuild; prints the program's RSS, open files and threads after a
+# warm-up and after the drags. Usage: KESTRELBOX=build/app/Kestrelbox bench/rebuild_soak.sh [N]
+# [WARMUP]. Exits non-zero when a rebuild does not happen.
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+rebuilds=${1:-100}
+warmup=${2:-10}
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=640x480:rate=30:duration=600 -c:v mpeg4 \
+  -q:v 5 "$work/clip.mkv" || fail "could not make the clip"
+start_display
+start_program
+wait_for_window 1
+geometry "$window"
+xdotool mousemove $((X + 56)) $((Y + 20)) click 1
+wait_for 10 "the open dialog" has_window_titled Open
+xdotool type --delay 2 "$work/clip.mkv"
+xdotool key Return
+wait_for 15 "the clip to play" playing 0.5
+
+figures() {  # RSS in KiB, open files, threads
+  local rss threads fds
+  rss=$(awk '/^VmRSS/ { print $2 }' "/proc/$program/status")
+  threads=$(awk '/^Threads/ { print $2 }' "/proc/$program/status")
+  fds=$(ls "/proc/$program/fd" | wc -l)
+  echo "$rss $fds $threads"
+}
+caption=1
+rebuild() {  # one border drag, alternately down and up, until the caption counts it
+  local dy=$(((caption % 2) * 80 - 40))
+  geometry "$window"
+  frame_extents "$window"
+  drag $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2)) $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2 + dy))
+  caption=$((caption + 1))
+  wait_for 20 "rebuild $caption" has_window_titled "$caption"
+  window=$(window_titled "$caption")
+}
+for ((i = 0; i < warmup; i++)); do rebuild; done
+read -r rss0 fds0 threads0 < <(figures)
+start=$SECONDS
+for ((i = 0; i < rebuilds; i++)); do rebuild; done
+read -r rss1 fds1 threads1 < <(figures)
+is_status Playing || fail "the clip stopped playing: $(status)"
+printf 'rebuilds %d after %d warm-up (%d s)\n' "$rebuilds" "$warmup" $((SECONDS - start))
+printf 'RSS      %8d KiB -> %8d KiB  (%+d KiB)\n' "$rss0" "$rss1" $((rss1 - rss0))
+printf 'files    %8d     -> %8d\n' "$fds0" "$fds1"
+printf 'threads  %8d     -> %8d\n' "$threads0" "$threads1"
