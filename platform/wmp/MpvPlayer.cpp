@@ -1,5 +1,6 @@
 #include "platform/wmp/MpvPlayer.h"
 
+#include <malloc.h>
 #include <mpv/client.h>
 
 #include <QFileInfo>
@@ -126,6 +127,9 @@ void MpvPlayer::Close() {
     // Terminate before the window libmpv draws into goes away.
     mpv_terminate_destroy(mpv_);
     mpv_ = nullptr;
+    // The engine's decoder and output threads are gone, but glibc keeps what they freed in
+    // their arenas; every rebuild would add to it. Give it back now.
+    malloc_trim(0);
   }
   delete view_.data();
   hasMedia_ = loaded_ = false;
