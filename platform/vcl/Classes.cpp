@@ -16,13 +16,6 @@ TComponent::~TComponent() {
   }
 }
 
-TComponent* TComponent::FindComponent(const std::string& name) const {
-  for (TComponent* c : FComponents) {
-    if (c->Name() == name) return c;
-  }
-  return nullptr;
-}
-
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) {
     TComponent* last = FComponents.back();

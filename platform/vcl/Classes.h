@@ -48,7 +48,6 @@ class TComponent : public TObject {
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int index) const { return FComponents.at(static_cast<size_t>(index)); }
-  TComponent* FindComponent(const std::string& name) const;
   // Destroys every owned component, the last created first, each told first.
   void DestroyComponents();
   // Runs while the whole object still exists, before its destructors: an owner calls it before

@@ -12,7 +12,6 @@ class TOpenDialog : public TComponent {
   // in the Windows view. False on cancel. A chosen file that has no Windows form raises.
   bool Execute();
   const std::string& FileName() const { return FFileName; }
-  void SetFileName(const std::string& name) { FFileName = name; }
   bool SetStoredProperty(const std::string& name, const TStoredValue& value) override;
 
  private:

@@ -87,11 +87,6 @@ bool TPanel::SetStoredProperty(const std::string& name, const TStoredValue& valu
 TIcon::TIcon() : d(std::make_unique<Private>()) {}
 TIcon::~TIcon() = default;
 
-bool TIcon::LoadFromFile(const std::string& path) {
-  d->icon = QIcon(QString::fromStdString(path));
-  return !d->icon.isNull() && !d->icon.availableSizes().isEmpty();
-}
-
 bool TIcon::LoadMainIcon() {
   QIcon icon;
   for (const QFileInfo& file : QDir(":/mainicon").entryInfoList(QDir::Files)) {

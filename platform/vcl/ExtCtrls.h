@@ -37,8 +37,6 @@ class TIcon {
  public:
   TIcon();
   ~TIcon();
-  // Loads from a Qt resource or file path; false when nothing could be read.
-  bool LoadFromFile(const std::string& path);
   // Loads the program's main icon, which the program embeds as the resources ":/mainicon/*".
   bool LoadMainIcon();
   void Assign(const TIcon& other);

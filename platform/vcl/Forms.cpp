@@ -395,10 +395,6 @@ bool TFormModal(const TForm* form) {
   return form->d->modalLoop != nullptr;
 }
 
-void TForm::SetModalResult(int result) {
-  FModalResult = result;
-}
-
 void TForm::Close() {
   Widget()->close();
 }
@@ -515,10 +511,6 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   QApplication::quit();
-}
-
-void TApplication::ProcessMessages() {
-  QApplication::processEvents();
 }
 
 std::string TApplication::Title() const {

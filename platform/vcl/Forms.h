@@ -84,7 +84,6 @@ class TForm : public TWinControl {
   // Shows the form modally and returns its modal result when it closes.
   int ShowModal();
   int ModalResult() const { return FModalResult; }
-  void SetModalResult(int result);
   // Closes the form: the main form ends the application, a modal form its modal show.
   void Close();
 
@@ -177,8 +176,6 @@ class TApplication : public TComponent {
   // Shows the main form and runs the message loop until it closes; then destroys the forms.
   void Run();
   void Terminate();
-  // Handles what is waiting in the message queue, and returns.
-  void ProcessMessages();
 
   // The title: set, or the executable's file name up to its first "." with every character
   // after the first in lower case.

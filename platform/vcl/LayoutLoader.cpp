@@ -13,14 +13,18 @@
 
 namespace {
 
-std::map<std::string, TComponentFactory>& Factories() {
-  static std::map<std::string, TComponentFactory> factories = {
-      {"TPanel", [](TComponent* owner) { return new TPanel(owner); }},
-      {"TButton", [](TComponent* owner) { return new TButton(owner); }},
-      {"TLabel", [](TComponent* owner) { return new TLabel(owner); }},
-      {"TImage", [](TComponent* owner) { return new TImage(owner); }},
-      {"TTimer", [](TComponent* owner) { return new TTimer(owner); }},
-      {"TOpenDialog", [](TComponent* owner) { return new TOpenDialog(owner); }},
+using TComponentFactory = TComponent* (*)(TComponent* owner);
+
+template <typename T>
+TComponent* Make(TComponent* owner) {
+  return new T(owner);
+}
+
+// The classes a stored layout may create.
+const std::map<std::string, TComponentFactory>& Factories() {
+  static const std::map<std::string, TComponentFactory> factories = {
+      {"TPanel", &Make<TPanel>}, {"TButton", &Make<TButton>}, {"TLabel", &Make<TLabel>},
+      {"TImage", &Make<TImage>}, {"TTimer", &Make<TTimer>},   {"TOpenDialog", &Make<TOpenDialog>},
   };
   return factories;
 }
@@ -195,10 +199,6 @@ void ReadObject(Reader& reader, TComponent* root, TComponent* component,
 }
 
 }  // namespace
-
-void RegisterComponentClass(const std::string& className, TComponentFactory factory) {
-  Factories()[className] = std::move(factory);
-}
 
 void LoadLayout(TComponent* root, const TPublished& published, const std::string& text,
                 const std::string& fileName) {

@@ -23,10 +23,6 @@ class ELayoutError : public Exception {
   using Exception::Exception;
 };
 
-using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
-// Makes a class known to the loader (the class library's own are known from the start).
-void RegisterComponentClass(const std::string& className, TComponentFactory factory);
-
 // Reads `text` into `root`; `fileName` names it in errors.
 void LoadLayout(TComponent* root, const TPublished& published, const std::string& text,
                 const std::string& fileName);

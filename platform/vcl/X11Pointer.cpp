@@ -78,4 +78,23 @@ bool PointerOnFrame(void* display, unsigned long window) {
   return !inside;
 }
 
+bool HasExtension(void* display, const char* name) {
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(static_cast<Display*>(display), name, &opcode, &event, &error);
+}
+
+bool WindowGeometry(void* display, unsigned long window, int geometry[4]) {
+  auto* dpy = static_cast<Display*>(display);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(dpy, window, &attributes)) return false;
+  Window ignored = 0;
+  if (!XTranslateCoordinates(dpy, window, DefaultRootWindow(dpy), 0, 0, &geometry[0], &geometry[1],
+                             &ignored)) {
+    return false;
+  }
+  geometry[2] = attributes.width;
+  geometry[3] = attributes.height;
+  return true;
+}
+
 }  // namespace x11

@@ -12,5 +12,10 @@ unsigned HeldButtons(void* display);
 // True when the pointer is over `window`'s frame (its top-level ancestor below the root) but
 // outside `window` itself: on the title bar or a border.
 bool PointerOnFrame(void* display, unsigned long window);
+// True when the server lists the extension `name`.
+bool HasExtension(void* display, const char* name);
+// The window's position on the root window and its size (x, y, width, height), as the server has
+// them now rather than as the events read so far tell. False when the window is gone.
+bool WindowGeometry(void* display, unsigned long window, int geometry[4]);
 
 }  // namespace x11
