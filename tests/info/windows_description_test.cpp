@@ -104,6 +104,8 @@ const DetailedCase kDetailedCases[] = {
      "Microsoft Windows NT Workstation 4.0 Service Pack 6  (Build 1381)"},
     {"Q246009 only for 4.x", {kBoth, kNT, 5, 0, 2195, "Service Pack 6", 0, 1}, nullptr, true,
      "Microsoft Windows 2000 Professional Service Pack 6 (Build 2195)"},
+    {"Q246009 not for 3.51", {kBoth, kNT, 3, 51, 1057, "Service Pack 6", 0, 1}, nullptr, true,
+     "Microsoft Windows NT Professional Service Pack 6 (Build 1057)"},
     // Basic record only: edition from the registry, then "major.minor" joined to the suffix.
     {"basic, winnt", {kBasicOnly, kNT, 4, 0, 1381, "Service Pack 5", 0, 3}, "winnt", false,
      "Microsoft Windows NT Workstation 4.0Service Pack 5 (Build 1381)"},
@@ -121,6 +123,8 @@ const DetailedCase kDetailedCases[] = {
      "Microsoft Windows NT Server 4.0 (Build 1381)"},
     {"basic, NT 3.51", {kBasicOnly, kNT, 3, 51, 1057, "Service Pack 5", 0, 0}, "WinNT", false,
      "Microsoft Windows NT Workstation 3.51Service Pack 5 (Build 1057)"},
+    {"basic, NT 3.51 SP6 with Q246009", {kBasicOnly, kNT, 3, 51, 1057, "Service Pack 6", 0, 0},
+     "WinNT", true, "Microsoft Windows NT Workstation 3.51Service Pack 6 (Build 1057)"},
     {"basic, 2000", {kBasicOnly, kNT, 5, 0, 2195, "Service Pack 1", 0, 0}, "LanmanNT", false,
      "Microsoft Windows 2000 Server 5.0Service Pack 1 (Build 2195)"},
     // Windows 9x: the second character of the service-pack text.

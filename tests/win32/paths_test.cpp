@@ -4,6 +4,7 @@
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
+#include "tests/support/scoped_code_page.h"
 
 TEST(Paths, LinuxPathsHaveAWindowsForm) {
   struct Case {
@@ -47,4 +48,25 @@ TEST(Paths, Cp932TrailBackslashIsNoSeparator) {
   SetAnsiCodePage(CP_UTF8);
   ASSERT_TRUE(linux);
   EXPECT_EQ(*linux, "/tmp/表.txt");
+}
+
+// Shift-JIS bytes from the code page's table: 表 95 5C, ソ 83 5C, フ 83 74, ト 83 67, 能 94 5C,
+// 力 97 CD. A trail byte 0x5C belongs to its character and is no separator.
+TEST(Paths, Cp932LinuxPathsHaveTheirShiftJisWindowsForm) {
+  ScopedCodePage codePage(CP_SHIFT_JIS);
+  struct Case {
+    const char* linux;
+    const char* windows;
+  };
+  for (Case c : {Case{"/home/表/ソフト.mp4", "Z:\\home\\\x95\x5C\\\x83\x5C\x83\x74\x83\x67.mp4"},
+                 Case{"/表", "Z:\\\x95\x5C"}, Case{"/ソ/", "Z:\\\x83\x5C\\"},
+                 Case{"/tmp/能力 a/x", "Z:\\tmp\\\x94\x5C\x97\xCD a\\x"}}) {
+    SCOPED_TRACE(c.linux);
+    auto windows = LinuxToWindowsPath(c.linux);
+    ASSERT_TRUE(windows);
+    EXPECT_EQ(*windows, c.windows);
+    auto back = WindowsToLinuxPath(*windows);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, c.linux);
+  }
 }
