@@ -172,6 +172,41 @@ TEST_F(MediaPlayerControlTest, PositionsBeyondTheEndsAreClamped) {
   EXPECT_TRUE(Message().isEmpty());
 }
 
+// Read at once after the put, before libmpv's own seek has settled: the control must have clamped
+// the position itself, or it reads back what was put. Whether libmpv has settled by then is a
+// race (a missing clamp shows in about half of the puts), so each case runs three times.
+TEST_F(MediaPlayerControlTest, APositionPutBeyondTheEndReadsAtMostTheLengthAtOnce) {
+  TempDir dir;
+  ASSERT_TRUE(MakeTestVideo(dir.File("short.mkv"), 2));
+  struct Case {
+    bool paused;
+    double beyond;  // seconds past the end
+  };
+  const Case cases[] = {{false, 1000.0}, {true, 1000.0}, {false, 0.5}, {true, 1e9}};
+  for (std::size_t i = 0; i < 3 * std::size(cases); ++i) {
+    const Case& c = cases[i % std::size(cases)];
+    SCOPED_TRACE((c.paused ? "paused, " : "playing, ") + std::to_string(c.beyond) + " s past");
+    PutUrl(WindowsPathOf(dir.File("short.mkv")));
+    double duration = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      ComPtr<IWMPMedia> media;
+      core_->get_currentMedia(media.Receive());
+      if (media) media->get_duration(&duration);
+      return Opened() && duration > 0;
+    }));
+    if (c.paused) {
+      ComPtr<IWMPControls> controls;
+      ASSERT_EQ(core_->get_controls(controls.Receive()), S_OK);
+      ASSERT_EQ(controls->pause(), S_OK);
+    }
+    PutPosition(duration + c.beyond);
+    const double position = Position();
+    // The seek target is written with three decimals.
+    EXPECT_LE(position, duration + 0.001) << "length " << duration;
+    EXPECT_GE(position, 0.0);
+  }
+}
+
 TEST_F(MediaPlayerControlTest, VolumeIsReadableAndWritableAtAnyTimeAndClamped) {
   auto* slider = container_->findChild<QSlider*>("Volume");
   ASSERT_NE(slider, nullptr);

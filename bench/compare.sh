@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# Kestrelbox side by side with the mpv player and with a bare-libmpv cold open, on one display of
+# its own (Xvfb + openbox), in one run. Each figure is measured in PAIRS alternating pairs (the
+# program first in odd pairs, the reference first in even ones); a ratio is the median of the
+# pairs' ratios, and holds ("ok") when within its target.
+#
+#   start        exec to the main window viewable under the window manager, against
+#                `mpv --idle --force-window=immediate --vo=x11` (bare_libmpv start)
+#   idle RSS     2 s after that
+#   rebuild      the main window's rebuild with a file playing, WM_EXITSIZEMOVE until the new
+#                player plays at the saved position: player_bench's BM_RebuildToShown/first_frame
+#                run in-process on this display (xcb, the real video output), median of its
+#                runs; against bare_libmpv's cold open (create, initialise, open at 10 s to the
+#                first frame) of the same kind of file into a fresh X child window
+#   destroy      player_bench's BM_DestroyWhilePlaying against bare_libmpv's destroy after 0.2 s
+#                of playing (no target)
+#   CPU, RSS     while playing a 720p30 H.264 clip for PLAY_SECONDS, after 1 s, with the same
+#                video output (gpu, x11egl) and the same picture area; CPU as user + system time
+#                of the process, RSS as the mean of one sample a second
+#
+# Usage: bench/compare.sh, with KESTRELBOX (default build/app/Kestrelbox), BENCH (the folder of
+# bare_libmpv and player_bench, default build/bench), PAIRS (8), PLAY_SECONDS (10). Everything
+# it starts is ended by its PID.
+here=$(cd "$(dirname "$0")" && pwd)
+export KESTRELBOX=${KESTRELBOX:-$here/../build/app/Kestrelbox}
+bench=${BENCH:-$here/../build/bench}
+pairs=${PAIRS:-8}
+play_seconds=${PLAY_SECONDS:-10}
+source "$here/../tests/e2e/lib.sh"
+
+command -v mpv >/dev/null || fail "mpv is not installed (scripts/setup)"
+for tool in bare_libmpv player_bench; do
+  [ -x "$bench/$tool" ] || fail "no $bench/$tool: build the benchmarks"
+done
+[ -x "$KESTRELBOX" ] || fail "no $KESTRELBOX"
+
+# The media: the rebuild's kind of file (as the tests make it), and a 720p30 H.264 clip.
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=30 \
+  -f lavfi -i sine=frequency=440:duration=30 -c:v mpeg4 -g 5 -q:v 5 -c:a mp2 -f matroska \
+  "$work/small.mkv" || fail "could not make the small clip"
+encoders=$(ffmpeg -hide_banner -encoders 2>/dev/null) || true
+if grep -q libx264 <<<"$encoders"; then
+  codec=(-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60)
+  codec_name=H.264
+else
+  codec=(-c:v mpeg4 -q:v 4 -g 60)
+  codec_name=MPEG-4
+fi
+ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=$((play_seconds + 20)) \
+  -f lavfi -i sine=frequency=440:duration=$((play_seconds + 20)) "${codec[@]}" -c:a aac \
+  "$work/720p30.mp4" || fail "could not make the 720p clip"
+
+start_display
+start_bus
+export KESTRELBOX_AO=null
+
+# launch NAME COMMAND...: starts COMMAND through bare_libmpv; sets $launched (PID) and $start_ms.
+launch() {
+  local name=$1 out
+  shift
+  out=$("$bench/bare_libmpv" start --log "$work/$name.log" "$@") || fail "$name did not show: $out"
+  launched=$(sed -n 's/^pid=\([0-9]*\) .*/\1/p' <<<"$out")
+  start_ms=$(sed -n 's/.*start_ms=//p' <<<"$out")
+  pids+=("$launched")
+}
+# Ends a process that this script started, by its PID, and waits until it is gone.
+end() {
+  local pid=$1 deadline=$((SECONDS + 10))
+  kill "$pid" 2>/dev/null || return 0
+  while [ -e "/proc/$pid" ] && ! grep -q '^State:.*Z' "/proc/$pid/status" 2>/dev/null; do
+    if [ $SECONDS -ge $deadline ]; then
+      kill -KILL "$pid" 2>/dev/null
+      break
+    fi
+    sleep 0.05
+  done
+  wait "$pid" 2>/dev/null || true
+}
+rss_mib() { awk '/^VmRSS/ { printf "%.1f\n", $2 / 1024 }' "/proc/$1/status"; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# measure PID: CPU % and mean RSS (MiB) over PLAY_SECONDS; prints "cpu rss".
+measure() {
+  local pid=$1 t0 t1 start sum=0 n=0 i
+  t0=$(cpu_ticks "$pid")
+  start=$(date +%s.%N)
+  for ((i = 0; i < play_seconds; i++)); do
+    sleep 1
+    sum=$(awk -v s="$sum" -v r="$(rss_mib "$pid")" 'BEGIN { print s + r }')
+    n=$((n + 1))
+  done
+  t1=$(cpu_ticks "$pid")
+  awk -v a="$t0" -v b="$t1" -v s="$start" -v e="$(date +%s.%N)" -v hz="$(getconf CLK_TCK)" \
+    -v sum="$sum" -v n="$n" 'BEGIN { printf "%.1f %.1f\n", (b - a) / hz / (e - s) * 100, sum / n }'
+}
+
+declare -A value  # value[figure:side:pair]
+area=""           # the program's picture area, given to mpv
+
+start_kestrelbox() {
+  launch kestrelbox "$KESTRELBOX"
+  program=$launched
+  player="org.mpris.MediaPlayer2.kestrelbox.instance$program"
+  wait_for_window 1
+}
+start_pair() {  # start and idle RSS
+  local pair=$1 side
+  for side in $( ((pair % 2)) && echo "ours mpv" || echo "mpv ours"); do
+    if [ "$side" = ours ]; then
+      start_kestrelbox
+    else
+      launch mpv mpv --idle --force-window=immediate --vo=x11
+    fi
+    value[start:$side:$pair]=$start_ms
+    sleep 2
+    value[idle:$side:$pair]=$(rss_mib "$launched")
+    end "$launched"
+  done
+}
+
+# The picture area of the program's main window: its largest inner window, "WxH".
+picture_area() {
+  xwininfo -tree -id "$window" | awk '
+    /^ +0x[0-9a-f]+ / { if (match($0, / [0-9]+x[0-9]+\+/)) {
+      split(substr($0, RSTART + 1, RLENGTH - 2), d, "x"); a = d[1] * d[2]
+      if (a > best) { best = a; size = d[1] "x" d[2] } } }
+    END { print size }'
+}
+playing_pair() {  # CPU and RSS while playing
+  local pair=$1 side
+  for side in $( ((pair % 2)) && echo "ours mpv" || echo "mpv ours"); do
+    if [ "$side" = ours ]; then
+      start_kestrelbox
+      geometry "$window"
+      xdotool mousemove $((X + 56)) $((Y + 20)) click 1
+      wait_for 10 "the open dialog" has_window_titled Open
+      xdotool type --delay 2 "$work/720p30.mp4"
+      xdotool key Return
+      wait_for 20 "the clip to play" playing 0.5
+      area=$(picture_area)
+    else
+      launch mpv mpv --no-config --vo=gpu --gpu-context=x11egl --ao=null --osc=no --osd-level=0 \
+        --load-scripts=no --ytdl=no --geometry="${area:-480x300}" "$work/720p30.mp4"
+    fi
+    sleep 1
+    read -r "value[cpu:$side:$pair]" "value[rss:$side:$pair]" < <(measure "$launched")
+    end "$launched"
+  done
+}
+bench_pair() {  # rebuild gap and destroy
+  local pair=$1 side json out
+  for side in $( ((pair % 2)) && echo "ours bare" || echo "bare ours"); do
+    if [ "$side" = ours ]; then
+      json=$(QT_QPA_PLATFORM=xcb "$bench/player_bench" --benchmark_format=json \
+        --benchmark_filter='BM_RebuildToShown/first_frame|BM_DestroyWhilePlaying' \
+        2>>"$work/player_bench.log") || fail "player_bench failed: $(tail -5 "$work/player_bench.log")"
+      read -r "value[rebuild:ours:$pair]" "value[destroy:ours:$pair]" < <(python3 -c '
+import json, sys
+runs = json.load(sys.stdin)["benchmarks"]
+def median(name):
+    for run in runs:
+        if run.get("aggregate_name") == "median" and run["run_name"].startswith(name + "/"):
+            return run["real_time"]
+    return "none"
+print(median("BM_RebuildToShown/first_frame"), median("BM_DestroyWhilePlaying"))' <<<"$json")
+    else
+      out=$("$bench/bare_libmpv" open "$work/small.mkv" 10 5) || fail "bare_libmpv failed"
+      value[rebuild:bare:$pair]=$(sed -n 's/^median .*cold=\([0-9.]*\).*/\1/p' <<<"$out")
+      value[destroy:bare:$pair]=$(sed -n 's/^median .*destroy=\([0-9.]*\).*/\1/p' <<<"$out")
+    fi
+  done
+}
+
+for ((pair = 1; pair <= pairs; pair++)); do
+  echo "pair $pair of $pairs" >&2
+  start_pair "$pair"
+  bench_pair "$pair"
+  playing_pair "$pair"
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# row FIGURE LABEL UNIT OURS THEIRS REFERENCE TARGET: medians of each side and of the ratios.
+row() {
+  local figure=$1 label=$2 unit=$3 ours=$4 theirs=$5 reference=$6 target=$7 p a b verdict
+  local ratios=() as=() bs=()
+  for ((p = 1; p <= pairs; p++)); do
+    a=${value[$figure:$ours:$p]:-} b=${value[$figure:$theirs:$p]:-}
+    [[ $a =~ ^[0-9.]+$ && $b =~ ^[0-9.]+$ ]] || continue  # a run that gave no figure
+    as+=("$a") bs+=("$b")
+    ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f\n", (b > 0) ? a / b : 0 }')")
+  done
+  a=$(printf '%s\n' "${as[@]}" | median)
+  b=$(printf '%s\n' "${bs[@]}" | median)
+  p=$(printf '%s\n' "${ratios[@]}" | median)
+  verdict=""
+  if [ "$target" != - ]; then
+    verdict=$(awk -v r="$p" -v t="$target" 'BEGIN { print ((r <= t) ? "ok" : "NOT WITHIN") }')
+  fi
+  printf '%-26s %10.1f %-4s %10.1f %-4s %-22s %6.2fx  %-7s %s\n' "$label" "$a" "$unit" "$b" \
+    "$unit" "$reference" "$p" "$([ "$target" = - ] && echo "" || echo "<= $target")" "$verdict"
+}
+
+echo
+echo "Kestrelbox against mpv $(mpv --version | awk 'NR == 1 { print $2 }') and bare libmpv;" \
+  "$pairs pairs, medians"
+printf '%-26s %15s %15s %-22s %7s  %s\n' figure Kestrelbox reference "" ratio target
+row start "start (exec to mapped)" ms ours mpv "mpv --idle" 1.00
+row idle "idle RSS" MiB ours mpv "mpv --idle" 1.00
+row rebuild "rebuild gap" ms ours bare "bare cold open" 0.50
+row destroy "destroy while playing" ms ours bare "bare destroy" -
+row cpu "CPU, 720p30 $codec_name" % ours mpv "mpv, gpu x11egl" 1.00
+row rss "RSS, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" 1.05
