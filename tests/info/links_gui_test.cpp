@@ -16,6 +16,7 @@
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/win32/shelllink.h"
 #include "tests/support/simulated_host.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ namespace fs = std::filesystem;
 using kbx::host::ScopedHost;
 using kbx::host::ShellFolder;
 using kbx::host::SimulatedHost;
-
-std::string WindowsOf(const std::string& linuxPath) {
-  std::string windows = "Z:" + linuxPath;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

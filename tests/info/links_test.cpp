@@ -22,6 +22,7 @@
 #include "platform/win32/shelllink.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -29,30 +30,6 @@ namespace fs = std::filesystem;
 using kbx::host::ScopedHost;
 using kbx::host::ShellFolder;
 using kbx::host::SimulatedHost;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kbx-links-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern).string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string WindowsOf(const std::string& linuxPath) {
-  std::string windows = "Z:" + linuxPath;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
 
 // The texts of a saved shell link, read by the format's rules.
 struct LinkTexts {

@@ -43,14 +43,3 @@ ErrorBoxRecorder::ErrorBoxRecorder() {
 ErrorBoxRecorder::~ErrorBoxRecorder() {
   SetErrorBox(nullptr);
 }
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kbx-test-XXXXXX").string();
-  char* made = mkdtemp(pattern.data());
-  path_ = made ? made : "";
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}

@@ -24,34 +24,11 @@
 #include "info/InfoLinks.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/shell.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kbx-props-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern).string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string WindowsOf(const std::string& linuxPath) {
-  std::string windows = "Z:" + linuxPath;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
 
 // Records every call it receives and answers it, or refuses it with an error.
 class StandInFileManager : public QDBusVirtualObject {

@@ -29,6 +29,7 @@
 #include "platform/win32/errors.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
@@ -36,22 +37,6 @@ namespace fs = std::filesystem;
 using kbx::host::ScopedHost;
 using kbx::host::ShellFolder;
 using kbx::host::SimulatedHost;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kbx-shell-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern).string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Sets (or, with nullptr, removes) an environment variable for a scope.
 class ScopedEnv {
@@ -77,14 +62,6 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> saved_;
 };
-
-std::string WindowsOf(const std::string& linuxPath) {
-  std::string windows = "Z:" + linuxPath;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
 
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {

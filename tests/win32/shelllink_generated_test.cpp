@@ -21,6 +21,7 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/shelllink.h"
 #include "tests/support/scoped_code_page.h"
+#include "tests/support/temp_files.h"
 
 extern char** environ;
 
@@ -29,22 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kCases = 48;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kbx-genlink-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern).string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 bool OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
@@ -195,15 +180,6 @@ GeneratedLink Generate(Generator& g, int index, const std::string& base) {
   return link;
 }
 
-// The Windows view of a Linux path, in UTF-8: what lnkinfo prints.
-std::string WindowsUtf8(const std::string& linuxPath) {
-  std::string windows = "Z:" + linuxPath;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
-
 unsigned SeedOfThisRun() {
   if (const char* fixed = std::getenv("KBX_LINK_SEED"))
     return unsigned(std::strtoul(fixed, nullptr, 10));
@@ -236,10 +212,10 @@ TEST(ShellLinkGeneratedPaths, LnkinfoReadsBackPathWorkingDirectoryAndArguments) 
     {
       ScopedCodePage codePage(c.codePage);
       // The program's own texts are in the ANSI code page.
-      const std::string ansiTarget = Utf8ToAnsi(WindowsUtf8(target));
-      const std::string ansiFolder = Utf8ToAnsi(WindowsUtf8(c.folder));
+      const std::string ansiTarget = Utf8ToAnsi(WindowsOf(target));
+      const std::string ansiFolder = Utf8ToAnsi(WindowsOf(c.folder));
       const std::string ansiArguments = Utf8ToAnsi(c.arguments);
-      const std::u16string linkName = Utf8ToWide(WindowsUtf8(linkFile));
+      const std::u16string linkName = Utf8ToWide(WindowsOf(linkFile));
       ComPtr<IShellLinkA> link;
       ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                  link.ReceiveVoid()),
@@ -252,8 +228,8 @@ TEST(ShellLinkGeneratedPaths, LnkinfoReadsBackPathWorkingDirectoryAndArguments) 
 
     ASSERT_TRUE(fs::exists(linkFile));
     const std::string out = Output({"lnkinfo", linkFile});
-    EXPECT_EQ(Field(out, "Local path").value_or("(none)"), WindowsUtf8(target)) << out;
-    EXPECT_EQ(Field(out, "Working directory").value_or("(none)"), WindowsUtf8(c.folder)) << out;
+    EXPECT_EQ(Field(out, "Local path").value_or("(none)"), WindowsOf(target)) << out;
+    EXPECT_EQ(Field(out, "Working directory").value_or("(none)"), WindowsOf(c.folder)) << out;
     // Empty arguments are not stored at all.
     EXPECT_EQ(Field(out, "Command line arguments").value_or(""), c.arguments) << out;
     if (HasFailure()) break;  // one case's report is enough to repeat it by its seed

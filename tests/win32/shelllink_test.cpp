@@ -23,35 +23,11 @@
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 #include "tests/support/scoped_code_page.h"
+#include "tests/support/temp_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kbx-link-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern).string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The Windows view of a Linux path in UTF-8, on drive Z:.
-std::string WindowsOf(const std::string& linuxPath) {
-  std::string windows = "Z:" + linuxPath;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
