@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 
@@ -47,6 +48,9 @@ struct TForm::Private {
 };
 
 namespace {
+// How long the end of a gesture waits for the window manager's last ConfigureNotify.
+constexpr int kFinalConfigureMs = 30;
+
 // The window manager's frame around a form's client area (both sides, title bar included): the
 // last one measured on a mapped form, which a form that is not mapped yet also gets.
 int g_frameWidth = 8;
@@ -361,13 +365,12 @@ void TForm::Shown() {
 void TForm::StartGestureTracking() {
   QPointer<QWidget> window = Widget();
   d->gestures = GestureTracker::Create(Widget(), [this, window] {
-    // Delivered from the event loop, not from inside the native event it was read from.
-    QMetaObject::invokeMethod(
-        window.data(),
-        [this, window] {
-          if (window) Perform(WM_EXITSIZEMOVE);
-        },
-        Qt::QueuedConnection);
+    // Delivered from the event loop, not from inside the native event it was read from, and
+    // only once the window manager's last ConfigureNotify of the gesture is in (it follows the
+    // release by 0.4-5 ms): a size change read after the end would count for the next gesture.
+    QTimer::singleShot(kFinalConfigureMs, window.data(), [this, window] {
+      if (window) Perform(WM_EXITSIZEMOVE);
+    });
   });
 }
 
