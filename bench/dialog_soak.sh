@@ -19,7 +19,7 @@ warmup=${2:-10}
 hold=${KBX_SOAK_HOLD:-0.6}
 rss_limit=${KBX_SOAK_RSS_KIB:-5120}
 asan=false
-ldd "$KESTRELBOX" | grep -q libasan && asan=true
+[[ $(ldd "$KESTRELBOX") == *libasan* ]] && asan=true
 export ASAN_OPTIONS="log_path=$work/asan:detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$work/ubsan:print_stacktrace=1"

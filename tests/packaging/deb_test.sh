@@ -50,7 +50,10 @@ grep -q '^\./usr/share/metainfo/.*\.metainfo\.xml$' "$work/files" || fail "the p
 
 dpkg-deb -x "$deb" "$work/tree"
 program=$work/tree/usr/bin/Kestrelbox
-readelf -S "$program" | grep -q ' \.symtab ' && fail "the packaged program is not stripped"
-readelf -S "$program" | grep -q ' \.rsrc ' || fail "stripping removed the version resource (.rsrc)"
+# The section list is read whole first: with pipefail, grep -q closing the pipe early would
+# fail readelf with SIGPIPE.
+sections=$(readelf -S "$program")
+grep -q ' \.symtab ' <<<"$sections" && fail "the packaged program is not stripped"
+grep -q ' \.rsrc ' <<<"$sections" || fail "stripping removed the version resource (.rsrc)"
 
 echo PASS
