@@ -22,6 +22,7 @@
 #include "platform/win32/shelllink.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/temp_files.h"
+#include "tests/win32/lnk_reader_output.h"
 
 extern char** environ;
 
@@ -67,22 +68,6 @@ std::string Output(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return text;
-}
-
-// The value after "<label>:" on the line that starts (tabs and spaces aside) with `label`.
-std::optional<std::string> Field(const std::string& output, const std::string& label) {
-  std::stringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const auto start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, label.size(), label) != 0) continue;
-    const auto colon = line.find(':', start + label.size());
-    if (colon == std::string::npos) continue;
-    if (line.find_first_not_of(" \t", start + label.size()) != colon) continue;
-    const auto value = line.find_first_not_of(" \t", colon + 1);
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return std::nullopt;
 }
 
 // The characters generated names are made of, each a UTF-8 string.

@@ -24,6 +24,7 @@
 #include "platform/win32/errors.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/temp_files.h"
+#include "tests/win32/lnk_reader_output.h"
 
 namespace {
 
@@ -372,22 +373,6 @@ std::string Output(const std::string& command) {
     pclose(pipe);
   }
   return text;
-}
-
-// The value after "<label>:" on the line that starts (tabs and spaces aside) with `label`.
-std::optional<std::string> Field(const std::string& output, const std::string& label) {
-  std::stringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const auto start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line.compare(start, label.size(), label) != 0) continue;
-    const auto colon = line.find(':', start + label.size());
-    if (colon == std::string::npos) continue;
-    if (line.find_first_not_of(" \t", start + label.size()) != colon) continue;
-    const auto value = line.find_first_not_of(" \t", colon + 1);
-    return value == std::string::npos ? std::string() : line.substr(value);
-  }
-  return std::nullopt;
 }
 
 TEST_F(ShellLinkTest, IndependentReadersFindPathWorkingDirectoryAndArguments) {
