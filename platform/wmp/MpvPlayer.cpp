@@ -56,6 +56,22 @@ void SetSafeDefaults(mpv_handle* mpv) {
   if (const char* ao = std::getenv("KESTRELBOX_AO")) mpv_set_option_string(mpv, "ao", ao);
 }
 
+// Events that belong to one file rather than to the player's settings.
+bool IsFileEvent(const mpv_event& event) {
+  switch (event.event_id) {
+    case MPV_EVENT_FILE_LOADED:
+    case MPV_EVENT_SEEK:
+    case MPV_EVENT_PLAYBACK_RESTART:
+    case MPV_EVENT_END_FILE:
+      return true;
+    case MPV_EVENT_PROPERTY_CHANGE:
+      return event.reply_userdata == kTimePos || event.reply_userdata == kDuration ||
+             event.reply_userdata == kTitle;
+    default:
+      return false;
+  }
+}
+
 QString FileProblem(const QString& path) {
   QFileInfo info(path);
   if (!info.exists()) return QObject::tr("The file does not exist.");
@@ -164,7 +180,7 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   if (!mpv_) return;
   view_->ClearMessage();
   pendingPosition_.reset();
-  loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = false;
+  loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = started_ = false;
   duration_ = timePos_ = 0;
   source_ = target;
   sourceIsUrl_ = isUrl;
@@ -182,21 +198,26 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   QByteArray name = target.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
   // A local file needs no read-ahead cache, and without one the player stops sooner.
-  const char* command[] = {"loadfile", name.constData(), "replace", isUrl ? "" : "cache=no",
-                           nullptr};
+  // An image stays on screen as a still rather than ending after a second.
+  const char* options =
+      isUrl ? "image-display-duration=inf" : "cache=no,image-display-duration=inf";
+  const char* command[] = {"loadfile", name.constData(), "replace", options, nullptr};
   int rc = mpv_command(mpv_, command);
   if (rc < 0) {
     hasMedia_ = false;
     Fail(QString::fromUtf8(mpv_error_string(rc)));
     return;
   }
+  // "replace" leaves the new entry alone in the playlist.
+  mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
   int no = 0;
   mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  UpdateTransport();
   emit stateChanged();
 }
 
 void MpvPlayer::Unload() {
-  hasMedia_ = loaded_ = stopped_ = ended_ = false;
+  hasMedia_ = loaded_ = stopped_ = ended_ = started_ = false;
   pendingPosition_.reset();
   duration_ = timePos_ = 0;
   if (view_) {
@@ -204,6 +225,7 @@ void MpvPlayer::Unload() {
     view_->SetTimes(0, 0);
   }
   if (mpv_) mpv_command_string(mpv_, "stop");
+  UpdateTransport();
   emit stateChanged();
 }
 
@@ -213,7 +235,11 @@ void MpvPlayer::ShowProblem(const QString& text) {
 }
 
 void MpvPlayer::Fail(const QString& reason) {
-  if (view_) view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
+  if (view_) {
+    view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
+    view_->SetTimes(0, 0);  // nothing is current
+  }
+  UpdateTransport();
   emit stateChanged();
   if (onFailure) onFailure(reason);
 }
@@ -239,7 +265,11 @@ void MpvPlayer::SetPosition(double seconds) {
   if (duration > 0) seconds = std::min(seconds, duration);
   QByteArray target = QByteArray::number(seconds, 'f', 3);
   const char* command[] = {"seek", target.constData(), "absolute+exact", nullptr};
-  mpv_command(mpv_, command);
+  if (mpv_command(mpv_, command) < 0) return;
+  // The position jumps now: a second seek from the bar's keys starts here, and an end reached
+  // by seeking is not taken for a file cut short.
+  timePos_ = seconds;
+  if (view_) view_->SetTimes(timePos_, duration_);
 }
 
 void MpvPlayer::ApplyPendingPosition() {
@@ -276,7 +306,8 @@ bool MpvPlayer::Muted() const {
 
 void MpvPlayer::SetMuted(bool muted) {
   int value = muted ? 1 : 0;
-  if (mpv_) mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &value);
+  if (!mpv_ || mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &value) < 0) return;
+  if (view_) view_->SetMuted(muted);
 }
 
 bool MpvPlayer::Paused() const {
@@ -292,6 +323,7 @@ void MpvPlayer::SetPaused(bool paused) {
     stopped_ = false;
     emit stateChanged();
   }
+  UpdateTransport();
 }
 
 void MpvPlayer::Stop() {
@@ -312,6 +344,11 @@ QString MpvPlayer::MediaTitle() const {
     }
   }
   return sourceIsUrl_ ? source_ : QFileInfo(source_).fileName();
+}
+
+void MpvPlayer::UpdateTransport() {
+  // The button offers what a press would do: pause while playing, play otherwise.
+  if (view_) view_->SetPaused(!hasMedia_ || Stopped() || Paused());
 }
 
 void MpvPlayer::SetStretchToFit(bool stretch) {
@@ -340,10 +377,19 @@ void MpvPlayer::DrainEvents() {
 
 void MpvPlayer::HandleEvent(void* raw) {
   auto* event = static_cast<mpv_event*>(raw);
+  // Until the item last loaded has started, file events are an earlier item's: its clock or its
+  // end must not count for this one.
+  if (event->event_id == MPV_EVENT_START_FILE) {
+    started_ = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id == entry_;
+  }
+  if (!started_ && IsFileEvent(*event)) return;
   switch (event->event_id) {
     case MPV_EVENT_FILE_LOADED:
       loaded_ = true;
+      // Read now: a file cut short may end before the duration's change is announced.
+      if (double duration = Duration(); duration > 0) duration_ = duration;
       ApplyPendingPosition();
+      UpdateTransport();
       emit stateChanged();
       break;
     case MPV_EVENT_SEEK:
@@ -372,7 +418,15 @@ void MpvPlayer::HandleEvent(void* raw) {
       } else if (end && end->reason == MPV_END_FILE_REASON_EOF) {
         loaded_ = false;  // the item stays current, at its end
         ended_ = true;
+        // Played, but ended well before the length its header gives, and not by a seek that
+        // landed past the last frame: the rest of the file is missing.
+        if (view_ && !seeking_ && duration_ - timePos_ > std::max(2.0, duration_ * 0.05)) {
+          view_->ShowMessage(tr("The file ends after %1 of its %2 seconds; it may be cut short.")
+                                 .arg(std::floor(timePos_))
+                                 .arg(std::round(duration_)));
+        }
       }
+      UpdateTransport();
       emit stateChanged();
       break;
     }
@@ -394,7 +448,7 @@ void MpvPlayer::HandleEvent(void* raw) {
         view_->SetTimes(timePos_, duration_);
       } else if (property->format == MPV_FORMAT_FLAG) {
         bool flag = *static_cast<int*>(property->data) != 0;
-        if (event->reply_userdata == kPause) view_->SetPaused(flag);
+        if (event->reply_userdata == kPause) UpdateTransport();
         if (event->reply_userdata == kMute) view_->SetMuted(flag);
       }
       break;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -108,6 +109,8 @@ class MpvPlayer : public QObject {
   QString source_;
   bool sourceIsUrl_ = false;
   quint64 itemNumber_ = 0;
+  std::int64_t entry_ = 0;  // libmpv's playlist entry for the item last loaded
+  bool started_ = false;    // that entry has started: file events from here on are its own
   std::optional<double> pendingPosition_;
   double duration_ = 0;
   double timePos_ = 0;

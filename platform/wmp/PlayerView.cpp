@@ -2,14 +2,20 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+constexpr double kSeekStep = 5;  // seconds, for Left/Right
+constexpr int kVolumeStep = 5;   // of 100, for Up/Down and one wheel notch
 
 QString FormatTime(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
@@ -19,10 +25,12 @@ QString FormatTime(double seconds) {
                : QString::asprintf("%lld:%02lld", m, s);
 }
 
-QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name) {
+QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name,
+                        const QString& tip) {
   auto* button = new QToolButton(parent);
   button->setIcon(parent->style()->standardIcon(icon));
   button->setObjectName(name);
+  button->setToolTip(tip);
   button->setAutoRaise(true);
   return button;
 }
@@ -36,6 +44,8 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
   setMouseTracking(false);
+  // A click on the picture gives it the keys; Tab reaches it too.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void VideoSurface::mouseReleaseEvent(QMouseEvent* event) {
@@ -45,6 +55,7 @@ void VideoSurface::mouseReleaseEvent(QMouseEvent* event) {
 PlayerView::PlayerView() {
   setObjectName("PlayerView");
   surface_ = new VideoSurface(this);
+  surface_->installEventFilter(this);
   message_ = new QLabel(surface_);
   message_->setObjectName("PlayerMessage");
   message_->setAlignment(Qt::AlignCenter);
@@ -57,18 +68,29 @@ PlayerView::PlayerView() {
   // The bar keeps the system's colours whatever the host paints behind the control.
   bar->setAutoFillBackground(true);
   bar->setPalette(QApplication::palette());
-  playPause_ = MakeButton(bar, QStyle::SP_MediaPlay, "PlayPause");
-  stop_ = MakeButton(bar, QStyle::SP_MediaStop, "Stop");
+  playPause_ = MakeButton(bar, QStyle::SP_MediaPlay, "PlayPause", tr("Play (Space)"));
+  stop_ = MakeButton(bar, QStyle::SP_MediaStop, "Stop", tr("Stop"));
   position_ = new QSlider(Qt::Horizontal, bar);
   position_->setObjectName("Position");
+  position_->setToolTip(tr("Position (Left/Right: 5 seconds)"));
   position_->setRange(0, 0);
+  position_->setSingleStep(static_cast<int>(kSeekStep * 10));  // tenths of a second
   times_ = new QLabel(FormatTime(0) + " / " + FormatTime(0), bar);
   times_->setObjectName("Times");
-  mute_ = MakeButton(bar, QStyle::SP_MediaVolume, "Mute");
+  mute_ = MakeButton(bar, QStyle::SP_MediaVolume, "Mute", tr("Mute (M)"));
   volume_ = new QSlider(Qt::Horizontal, bar);
   volume_->setObjectName("Volume");
+  volume_->setToolTip(tr("Volume (Up/Down)"));
   volume_->setRange(0, 100);
+  volume_->setSingleStep(kVolumeStep);
   volume_->setFixedWidth(80);
+
+  // Tab walks the bar after the picture; a click on the bar leaves the keys with the picture.
+  QWidget* chain[] = {surface_, playPause_, stop_, position_, mute_, volume_};
+  for (std::size_t i = 1; i < std::size(chain); ++i) {
+    chain[i]->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(chain[i - 1], chain[i]);
+  }
 
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(4, 2, 4, 2);
@@ -108,6 +130,11 @@ PlayerView::PlayerView() {
   });
 }
 
+PlayerView::~PlayerView() {
+  // Later: the view is still the full-screen window's child while it is being destroyed.
+  if (stage_) stage_->deleteLater();
+}
+
 void PlayerView::ShowMessage(const QString& text) {
   message_->setText(text);
   message_->setGeometry(surface_->rect().adjusted(8, 8, -8, -8));
@@ -133,11 +160,13 @@ void PlayerView::SetTimes(double position, double duration) {
 
 void PlayerView::SetPaused(bool paused) {
   playPause_->setIcon(style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+  playPause_->setToolTip(paused ? tr("Play (Space)") : tr("Pause (Space)"));
 }
 
 void PlayerView::SetMuted(bool muted) {
   mute_->setIcon(
       style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  mute_->setToolTip(muted ? tr("Unmute (M)") : tr("Mute (M)"));
 }
 
 void PlayerView::SetVolume(int volume) {
@@ -147,6 +176,110 @@ void PlayerView::SetVolume(int volume) {
 
 int PlayerView::VolumeShown() const {
   return volume_->value();
+}
+
+void PlayerView::SetFullScreen(bool on) {
+  if (on == FullScreen()) return;
+  if (on) {
+    home_ = parentWidget();
+    if (!home_) return;  // not hosted yet
+    // The view moves, as a child, into a full-screen window of its own: the surface's native
+    // window then passes between two windows of ours and never becomes one the window manager
+    // manages. The host's form keeps its size, so the host sees no resize.
+    stage_ = new QWidget(nullptr, Qt::Window);
+    stage_->setObjectName("FullScreenPlayer");
+    stage_->installEventFilter(this);
+    auto* layout = new QVBoxLayout(stage_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    stage_->showFullScreen();
+    stage_->activateWindow();
+  } else {
+    if (home_) {
+      setParent(home_);
+      if (QLayout* layout = home_->layout()) layout->addWidget(this);
+      show();
+    } else {
+      setParent(nullptr);  // the container has gone; the player closes with its host
+    }
+    delete stage_.data();
+  }
+  surface_->setFocus();
+}
+
+void PlayerView::RequestFullScreen(bool on) {
+  // Later, from the event loop: the window that delivered the event may be the one that goes.
+  QMetaObject::invokeMethod(
+      this, [this, on] { SetFullScreen(on); }, Qt::QueuedConnection);
+}
+
+void PlayerView::SeekBy(double seconds) {
+  if (dragging_ || !onSeek) return;
+  // From the position shown, which a seek updates at once, so that quick presses add up.
+  onSeek(std::max(0.0, position_->value() / 10.0 + seconds));
+}
+
+void PlayerView::ChangeVolume(int by) {
+  volume_->setValue(volume_->value() + by);  // the slider clamps and tells onVolume
+}
+
+void PlayerView::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Space:
+      // A held key toggles once.
+      if (onPlayPause && !event->isAutoRepeat()) onPlayPause();
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      SeekBy(event->key() == Qt::Key_Left ? -kSeekStep : kSeekStep);
+      break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      ChangeVolume(event->key() == Qt::Key_Up ? kVolumeStep : -kVolumeStep);
+      break;
+    case Qt::Key_M:
+      if (onMute && !event->isAutoRepeat()) onMute();
+      break;
+    case Qt::Key_Escape:
+      if (!FullScreen()) {
+        QWidget::keyPressEvent(event);  // the host's to handle
+        return;
+      }
+      RequestFullScreen(false);
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+      return;
+  }
+  event->accept();
+}
+
+bool PlayerView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == stage_ && event->type() == QEvent::Close) {
+    // Closing the full-screen window returns the view to its container rather than losing it.
+    RequestFullScreen(false);
+    event->ignore();
+    return true;
+  }
+  if (watched != surface_) return false;
+  if (event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    RequestFullScreen(!FullScreen());
+    return true;
+  }
+  if (event->type() == QEvent::Wheel) {
+    // A notch is 120; finer wheels send parts of one.
+    wheelRest_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+    int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    if (notches != 0) ChangeVolume(notches * kVolumeStep);
+    return true;
+  }
+  return false;
 }
 
 void PlayerView::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,10 @@
 // The control's window: the video surface, a message shown in place of the picture, and the
 // transport bar (play/pause, stop, position slider with times, mute, volume slider).
+// Keys with the picture (or the bar) focused: Space plays or pauses, Left/Right seek 5 s,
+// Up/Down change the volume by 5, M mutes, Esc leaves full screen. The wheel over the picture
+// changes the volume; a double-click on it toggles full screen.
 #pragma once
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -22,6 +26,7 @@ class VideoSurface : public QWidget {
 class PlayerView : public QWidget {
  public:
   PlayerView();
+  ~PlayerView() override;
 
   VideoSurface* Surface() const { return surface_; }
   void ShowMessage(const QString& text);
@@ -29,10 +34,16 @@ class PlayerView : public QWidget {
   QString Message() const;
   // Shows position and duration in seconds.
   void SetTimes(double position, double duration);
+  // True: the button offers to play (paused, stopped or idle); false: it offers to pause.
   void SetPaused(bool paused);
   void SetMuted(bool muted);
   void SetVolume(int volume);
   int VolumeShown() const;
+
+  // Full screen for the view alone: it leaves its container for a full-screen window of its own
+  // and returns there. The surface keeps its native window throughout, so libmpv draws on.
+  void SetFullScreen(bool on);
+  bool FullScreen() const { return stage_ != nullptr; }
 
   std::function<void()> onPlayPause;
   std::function<void()> onStop;
@@ -42,8 +53,14 @@ class PlayerView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void RequestFullScreen(bool on);
+  void SeekBy(double seconds);
+  void ChangeVolume(int by);
+
   VideoSurface* surface_;
   QLabel* message_;
   QToolButton* playPause_;
@@ -53,4 +70,7 @@ class PlayerView : public QWidget {
   QToolButton* mute_;
   QSlider* volume_;
   bool dragging_ = false;
+  QPointer<QWidget> stage_;  // the full-screen window, while there is one
+  QPointer<QWidget> home_;   // the container to return to from full screen
+  int wheelRest_ = 0;        // wheel turn short of a whole step, kept for the next event
 };

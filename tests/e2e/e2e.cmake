@@ -8,6 +8,27 @@ add_test(NAME e2e_x11_widgets COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x11_tests.s
 set_tests_properties(e2e_x11_widgets PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KBX_X11_TESTS=$<TARGET_FILE:kbx_x11_tests>")
 
+# Keyboard and two-button gestures under openbox; the keyboard resize is asked for by a small X
+# client, as a window's menu asks.
+add_executable(kbx_wm_moveresize ${CMAKE_CURRENT_LIST_DIR}/../x11/wm_moveresize.c)
+target_link_libraries(kbx_wm_moveresize PRIVATE PkgConfig::X11)
+add_test(NAME e2e_gestures COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/gestures_test.sh)
+set_tests_properties(e2e_gestures PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_WM_MOVERESIZE=$<TARGET_FILE:kbx_wm_moveresize>")
+
+# Under headless sway through XWayland, driven by the virtual pointer of tests/wayland. No
+# QT_QPA_PLATFORM: the program chooses X itself, as on a Wayland desktop.
+add_test(NAME e2e_sway COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_test.sh)
+set_tests_properties(e2e_sway PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")
+
+# The keys people expect of a player, and bad input chosen in the open dialog.
+foreach(name keys bad_input)
+  add_test(NAME e2e_${name} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${name}_test.sh)
+  set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT 300
+    ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
+endforeach()
+
 # The information dialog opened and closed 30 times (the full soak is 500: bench/dialog_soak.sh).
 add_test(NAME e2e_dialog_soak COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/dialog_soak.sh 30 5)
 set_tests_properties(e2e_dialog_soak PROPERTIES LABELS e2e TIMEOUT 180
