@@ -1,6 +1,5 @@
 #include "platform/wmp/MpvPlayer.h"
 
-#include <malloc.h>
 #include <mpv/client.h>
 
 #include <QFileInfo>
@@ -11,13 +10,31 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <utility>
 
 #include "platform/wmp/Mpris.h"
+#include "platform/wmp/MpvEngine.h"
 #include "platform/wmp/PlayerView.h"
 
 namespace {
 
-enum Observed : std::uint64_t { kTimePos = 1, kDuration, kPause, kVolume, kMute, kTitle };
+enum Observed : std::uint64_t {
+  kTimePos = 1,
+  kDuration,
+  kPause,
+  kVolume,
+  kMute,
+  kTitle,
+  kVoConfigured,
+};
+
+// Positions closer than this are the same picture to the eye.
+constexpr double kSameFrame = 0.1;
+
+// How far before the length its header gives a file may end and still count as whole.
+double EndMargin(double duration) {
+  return std::max(2.0, duration * 0.05);
+}
 
 // Numbers the items loaded in the process, so that no two are taken for the same.
 quint64 lastItemNumber = 0;
@@ -106,27 +123,28 @@ MpvPlayer::MpvPlayer() {
   view_->onMute = [this] { SetMuted(!Muted()); };
   view_->onVolume = [this](int volume) { SetVolume(volume); };
 
-  mpv_ = mpv_create();
-  if (!mpv_) {
+  // The engine of the player closed last is taken over when there is one.
+  engine_ = TakeParkedEngine(&held_);
+  if (!engine_) engine_ = MpvEngine::Create(&SetSafeDefaults);
+  if (!engine_) {
     error_ = tr("The media player could not be started.");
     view_->ShowMessage(error_);
     return;
   }
-  SetSafeDefaults(mpv_);
-  if (mpv_initialize(mpv_) < 0) {
-    mpv_terminate_destroy(mpv_);
-    mpv_ = nullptr;
-    error_ = tr("The media player could not be started.");
-    view_->ShowMessage(error_);
-    return;
-  }
+  mpv_ = engine_->Handle();
   mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
   mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
   mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
   mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
   mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
   mpv_observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
+  mpv_observe_property(mpv_, kVoConfigured, "vo-configured", MPV_FORMAT_FLAG);
   mpv_set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
+  if (held_) {
+    // The file the engine kept open is this player's only if the host gives it back while it
+    // sets the player up, before the event loop turns again.
+    QMetaObject::invokeMethod(this, &MpvPlayer::DropHeldFile, Qt::QueuedConnection);
+  }
   view_->SetVolume(Volume());
   view_->SetPaused(true);
   MprisAttach(this);
@@ -140,13 +158,14 @@ void MpvPlayer::Close() {
   MprisDetach(this);
   if (mpv_) {
     mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    // Terminate before the window libmpv draws into goes away.
-    mpv_terminate_destroy(mpv_);
+    for (std::uint64_t id = kTimePos; id <= kVoConfigured; ++id) mpv_unobserve_property(mpv_, id);
     mpv_ = nullptr;
-    // The engine's decoder and output threads are gone, but glibc keeps what they freed in
-    // their arenas; every rebuild would add to it. Give it back now.
-    malloc_trim(0);
+    // The next player may take the engine over, and with it the file open in it.
+    std::optional<HeldFile> open;
+    if (hasMedia_ && loaded_ && !ended_) open = HeldFile{source_, sourceIsUrl_};
+    ParkEngine(std::move(engine_), std::move(open));
   }
+  held_.reset();
   delete view_.data();
   hasMedia_ = loaded_ = false;
 }
@@ -165,22 +184,15 @@ void MpvPlayer::AttachTo(QWidget* container) {
   layout->addWidget(view_);
   view_->show();
   if (!mpv_ || Headless()) return;
-  // libmpv draws into the surface's own X window, created now that the surface has its parent.
-  VideoSurface* surface = view_->Surface();
-  surface->setAttribute(Qt::WA_NativeWindow);
-  surface->setAttribute(Qt::WA_DontCreateNativeAncestors);
-  std::int64_t wid = static_cast<std::int64_t>(surface->winId());
-  mpv_set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
-  // The default context probing rejects llvmpipe and, probing further, closes fd 0.
-  mpv_set_property_string(mpv_, "gpu-context", "x11egl");
-  mpv_set_property_string(mpv_, "vo", "gpu,x11");
+  engine_->ShowIn(view_->Surface());
 }
 
 void MpvPlayer::Load(const QString& target, bool isUrl) {
   if (!mpv_) return;
   view_->ClearMessage();
   pendingPosition_.reset();
-  loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = started_ = false;
+  seekTarget_.reset();
+  loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = started_ = soughtToEnd_ = false;
   duration_ = timePos_ = 0;
   source_ = target;
   sourceIsUrl_ = isUrl;
@@ -195,6 +207,11 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
     }
   }
   hasMedia_ = true;
+  if (held_ && held_->source == target && held_->isUrl == isUrl) {
+    TakeHeldFile();
+    return;
+  }
+  held_.reset();
   QByteArray name = target.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
   // A local file needs no read-ahead cache, and without one the player stops sooner.
@@ -217,8 +234,10 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
 }
 
 void MpvPlayer::Unload() {
+  held_.reset();
   hasMedia_ = loaded_ = stopped_ = ended_ = started_ = false;
   pendingPosition_.reset();
+  seekTarget_.reset();
   duration_ = timePos_ = 0;
   if (view_) {
     view_->ClearMessage();
@@ -247,6 +266,7 @@ void MpvPlayer::Fail(const QString& reason) {
 double MpvPlayer::Position() const {
   if (!hasMedia_) return 0;
   if (!loaded_) return pendingPosition_.value_or(0);
+  if (seekTarget_) return *seekTarget_;  // where the host put it, until the seek lands
   double position = 0;
   if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) {
     return pendingPosition_.value_or(timePos_);
@@ -261,6 +281,12 @@ void MpvPlayer::SetPosition(double seconds) {
     pendingPosition_ = seconds;  // applied when the file has opened
     return;
   }
+  if (std::exchange(resumed_, false)) {
+    // The file taken over went on for a moment after its position was read: it is there.
+    double now = -1;
+    mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &now);
+    if (now >= seconds && now < seconds + kSameFrame) return;
+  }
   double duration = Duration();
   if (duration > 0) seconds = std::min(seconds, duration);
   QByteArray target = QByteArray::number(seconds, 'f', 3);
@@ -269,6 +295,8 @@ void MpvPlayer::SetPosition(double seconds) {
   // The position jumps now: a second seek from the bar's keys starts here, and an end reached
   // by seeking is not taken for a file cut short.
   timePos_ = seconds;
+  seekTarget_ = seconds;
+  soughtToEnd_ = duration > 0 && duration - seconds <= EndMargin(duration);
   if (view_) view_->SetTimes(timePos_, duration_);
 }
 
@@ -281,7 +309,9 @@ void MpvPlayer::ApplyPendingPosition() {
 
 double MpvPlayer::Duration() const {
   double duration = 0;
-  if (!mpv_ || mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
+  // A file held for this player is not its own yet.
+  if (!mpv_ || held_) return 0;
+  if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
   return duration;
 }
 
@@ -311,6 +341,7 @@ void MpvPlayer::SetMuted(bool muted) {
 }
 
 bool MpvPlayer::Paused() const {
+  if (held_) return false;  // waits paused, as no new core does
   int paused = 0;
   if (mpv_) mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
   return paused != 0;
@@ -344,6 +375,28 @@ QString MpvPlayer::MediaTitle() const {
     }
   }
   return sourceIsUrl_ ? source_ : QFileInfo(source_).fileName();
+}
+
+void MpvPlayer::TakeHeldFile() {
+  // The file plays on where it stopped: no new open, no seek.
+  held_.reset();
+  mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
+  started_ = loaded_ = playedSomething_ = resumed_ = true;
+  duration_ = Duration();
+  mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &timePos_);
+  int no = 0;
+  mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  view_->SetTimes(timePos_, duration_);
+  UpdateTransport();
+  emit stateChanged();
+}
+
+void MpvPlayer::DropHeldFile() {
+  if (!held_ || !mpv_) return;
+  held_.reset();
+  mpv_command_string(mpv_, "stop");
+  int no = 0;
+  mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
 }
 
 void MpvPlayer::UpdateTransport() {
@@ -396,6 +449,7 @@ void MpvPlayer::HandleEvent(void* raw) {
       seeking_ = true;
       break;
     case MPV_EVENT_PLAYBACK_RESTART:
+      seekTarget_.reset();
       if (seeking_) {
         seeking_ = false;
         emit seeked();
@@ -403,6 +457,7 @@ void MpvPlayer::HandleEvent(void* raw) {
       if (onPlaybackRestart) onPlaybackRestart();
       break;
     case MPV_EVENT_END_FILE: {
+      seekTarget_.reset();
       auto* end = static_cast<mpv_event_end_file*>(event->data);
       if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
         hasMedia_ = loaded_ = false;
@@ -420,7 +475,7 @@ void MpvPlayer::HandleEvent(void* raw) {
         ended_ = true;
         // Played, but ended well before the length its header gives, and not by a seek that
         // landed past the last frame: the rest of the file is missing.
-        if (view_ && !seeking_ && duration_ - timePos_ > std::max(2.0, duration_ * 0.05)) {
+        if (view_ && !seeking_ && !soughtToEnd_ && duration_ - timePos_ > EndMargin(duration_)) {
           view_->ShowMessage(tr("The file ends after %1 of its %2 seconds; it may be cut short.")
                                  .arg(std::floor(timePos_))
                                  .arg(std::round(duration_)));
@@ -433,10 +488,15 @@ void MpvPlayer::HandleEvent(void* raw) {
     case MPV_EVENT_PROPERTY_CHANGE: {
       auto* property = static_cast<mpv_event_property*>(event->data);
       std::uint64_t id = event->reply_userdata;
+      if (id == kVoConfigured && property->format == MPV_FORMAT_FLAG) {
+        engine_->SetPictureShown(*static_cast<int*>(property->data) != 0);
+      }
       if (id == kPause || id == kVolume || id == kDuration || id == kTitle) emit stateChanged();
       if (!view_) break;
       if (property->format == MPV_FORMAT_DOUBLE) {
         double value = *static_cast<double*>(property->data);
+        // Until a seek lands, the clock still tells where the file was before it.
+        if (event->reply_userdata == kTimePos && seekTarget_) break;
         if (event->reply_userdata == kTimePos) {
           timePos_ = value;
           // A file cut short opens and ends without its clock ever moving.

@@ -1,7 +1,8 @@
 // The player behind the media player control: one libmpv instance, its video surface (a native
 // child window that libmpv draws into) and a transport bar under it. GUI thread only: libmpv's
 // wakeup callback merely posts to the GUI thread, which drains the events. The open player is the
-// one the desktop bus sees (Mpris.h): it attaches when created and detaches when closed.
+// one the desktop bus sees (Mpris.h): it attaches when created and detaches when closed. A player
+// that closes hands its engine on to the next one created (MpvEngine.h).
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "platform/wmp/MpvEngine.h"
 
 struct mpv_handle;
 class QWidget;
@@ -93,9 +97,14 @@ class MpvPlayer : public QObject {
   void ApplyPendingPosition();
   void UpdateTransport();
   void Fail(const QString& reason);
+  void TakeHeldFile();
+  void DropHeldFile();
   static void WakeupCallback(void* self);
 
-  mpv_handle* mpv_ = nullptr;
+  std::unique_ptr<MpvEngine> engine_;  // the core and its window, handed on when closed
+  mpv_handle* mpv_ = nullptr;          // engine_'s, while this player is open
+  std::optional<HeldFile> held_;       // a file the engine kept open for this player
+  bool resumed_ = false;  // the current file was taken over open; no position put since
   QPointer<PlayerView> view_;
   QString error_;
   std::atomic<bool> wakeupQueued_{false};
@@ -104,7 +113,8 @@ class MpvPlayer : public QObject {
   bool playedSomething_ = false;  // the media clock moved since the last load
   bool stopped_ = false;
   bool ended_ = false;
-  bool seeking_ = false;  // a seek was started and its first frame is not there yet
+  bool seeking_ = false;      // a seek was started and its first frame is not there yet
+  bool soughtToEnd_ = false;  // the last seek asked for the file's last seconds
   bool stretch_ = true;
   QString source_;
   bool sourceIsUrl_ = false;
@@ -112,6 +122,7 @@ class MpvPlayer : public QObject {
   std::int64_t entry_ = 0;  // libmpv's playlist entry for the item last loaded
   bool started_ = false;    // that entry has started: file events from here on are its own
   std::optional<double> pendingPosition_;
+  std::optional<double> seekTarget_;  // a seek asked for and not landed yet
   double duration_ = 0;
   double timePos_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSlider>
 #include <QWidget>
@@ -30,12 +31,33 @@ class MediaPlayerControlTest : public ::testing::Test {
   }
   void SetUp() override {
     RegisterMediaPlayerControl();
+    container_ = std::make_unique<QWidget>();
+    container_->resize(320, 280);
+    CreateControl();
+  }
+  void CreateControl() {
     ASSERT_EQ(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr, CLSCTX_INPROC_SERVER,
                                IID_IWMPCore, core_.ReceiveVoid()),
               S_OK);
-    container_ = std::make_unique<QWidget>();
-    container_->resize(320, 280);
     ASSERT_EQ(core_.As<IHostedControl>()->AttachWindow(container_.get()), S_OK);
+  }
+  // Closes this control and creates another in the same container, as a rebuild does.
+  void Rebuild() {
+    core_.As<IHostedControl>()->Shutdown();
+    core_.Reset();
+    CreateControl();
+  }
+  bool Muted() {
+    ComPtr<IWMPSettings> settings;
+    EXPECT_EQ(core_->get_settings(settings.Receive()), S_OK);
+    VARIANT_BOOL mute = VARIANT_TRUE;
+    EXPECT_EQ(settings->get_mute(&mute), S_OK);
+    return mute != VARIANT_FALSE;
+  }
+  void PutMute(bool mute) {
+    ComPtr<IWMPSettings> settings;
+    ASSERT_EQ(core_->get_settings(settings.Receive()), S_OK);
+    ASSERT_EQ(settings->put_mute(mute ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
   }
   void TearDown() override {
     if (core_) core_.As<IHostedControl>()->Shutdown();
@@ -388,6 +410,58 @@ TEST_F(MediaPlayerControlTest, UrlsWithASchemeAreOpenedAsAddresses) {
   EXPECT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
 }
 
+// A control created after another closed answers as a new one, whatever the closed one played
+// and was set to; given the same file back, it plays on from where the host puts it.
+TEST_F(MediaPlayerControlTest, ARebuiltControlAnswersAsANewOneUntilItIsGivenItsState) {
+  const LONG newVolume = Volume();
+  PutUrl(WindowsPathOf(Clip()));
+  PutVolume(30);
+  PutMute(true);
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 1.0; }));
+  const double saved = Position();
+
+  Rebuild();
+  WideString url;
+  ASSERT_EQ(core_->get_URL(url.Receive()), S_OK);
+  EXPECT_EQ(url.ToAnsi(), "");
+  EXPECT_FALSE(HasMedia());
+  EXPECT_FALSE(Opened());
+  EXPECT_EQ(PlayState(), wmppsUndefined);
+  EXPECT_EQ(Position(), 0.0);
+  EXPECT_EQ(Volume(), newVolume);
+  EXPECT_FALSE(Muted());
+
+  PutUrl(WindowsPathOf(Clip()));
+  PutVolume(30);
+  PutPosition(saved);
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > saved + 0.3; }))
+      << Position() << " from " << saved;
+  EXPECT_LT(Position(), saved + 3.0);
+  EXPECT_EQ(PlayState(), wmppsPlaying);
+  EXPECT_EQ(Volume(), 30);
+  EXPECT_TRUE(Message().isEmpty()) << Message().toStdString();
+}
+
+// The file the closed control had open is let go when the new one is not given it: nothing
+// plays unasked, and another file plays from its own start.
+TEST_F(MediaPlayerControlTest, AFileTheNewControlIsNotGivenIsLetGo) {
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 1.0; }));
+  Rebuild();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(HasMedia());
+  EXPECT_EQ(PlayState(), wmppsUndefined);
+  PutUrl("av://lavfi:sine=frequency=300:duration=5");
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
+  EXPECT_LT(Position(), 1.5);
+
+  // Given another file than the one held, the new control opens that one.
+  Rebuild();
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
+  EXPECT_LT(Position(), 1.5);
+}
+
 int CountEntries(const char* folder) {
   int count = 0;
   if (DIR* dir = opendir(folder)) {
@@ -400,6 +474,7 @@ int CountEntries(const char* folder) {
 TEST_F(MediaPlayerControlTest, ManyCreateAndDestroyCyclesLeakNothing) {
   core_.As<IHostedControl>()->Shutdown();
   core_.Reset();
+  QCoreApplication::processEvents();  // the engine nobody took ends
   long objects = LiveComObjects();
   int fds = CountEntries("/proc/self/fd");
   int threads = CountEntries("/proc/self/task");
@@ -421,10 +496,27 @@ TEST_F(MediaPlayerControlTest, ManyCreateAndDestroyCyclesLeakNothing) {
     }
     hosted->Shutdown();
   }
+  QCoreApplication::processEvents();
   EXPECT_EQ(LiveComObjects(), objects);
   EXPECT_TRUE(WaitFor([&] { return CountEntries("/proc/self/task") == threads; }))
       << CountEntries("/proc/self/task") << " threads, " << threads << " before";
   EXPECT_EQ(CountEntries("/proc/self/fd"), fds);
+}
+
+// An engine no control takes ends once the event loop turns.
+TEST_F(MediaPlayerControlTest, AnEngineNoControlTakesEndsAtTheNextTurn) {
+  core_.As<IHostedControl>()->Shutdown();
+  core_.Reset();
+  QCoreApplication::processEvents();
+  const int threads = CountEntries("/proc/self/task");
+  CreateControl();
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 0.5; }));
+  ASSERT_GT(CountEntries("/proc/self/task"), threads);
+  core_.As<IHostedControl>()->Shutdown();
+  core_.Reset();
+  EXPECT_TRUE(WaitFor([&] { return CountEntries("/proc/self/task") <= threads; }))
+      << CountEntries("/proc/self/task") << " threads, " << threads << " before";
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST_F(PlayerViewTest, LeftAndRightSeekFiveSecondsAndQuickPressesAddUp) {
   double at = player_->Position();
   Key(Qt::Key_Right, Qt::AltModifier);
   Key(Qt::Key_Right, Qt::ControlModifier);
-  EXPECT_FALSE(WaitFor([&] { return !PositionNear(at); }, std::chrono::milliseconds(500)));
+  EXPECT_FALSE(WaitFor([&] { return !PositionNear(at); }, std::chrono::milliseconds(500)))
+      << at << " then " << player_->Position();
 }
 
 TEST_F(PlayerViewTest, UpAndDownChangeTheVolumeWithinItsRange) {
