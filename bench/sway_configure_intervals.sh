@@ -17,12 +17,7 @@ source "$root/tests/e2e/sway_lib.sh"
 mkdir "$work/media"
 ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=600 \
   -c:v mpeg4 -q:v 5 "$work/media/clip.mkv" || fail "could not make the test video"
-start_sway
-cd "$work/media"
-unset QT_QPA_PLATFORM
-start_program
-cd "$work"
-wait_for_sway_window 1
+start_program_in_sway "$work/media"
 # The program plays while it is dragged, as in use.
 choose_only_file $((X + 56)) $((Y + 20))
 picture() { awk -v b="$(sway_brightness $((X + 100)) $((Y + 100)) 300 150)" 'BEGIN { exit !(b > 0.1) }'; }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kSeekStep = 5;  // seconds, for Left/Right
 constexpr int kVolumeStep = 5;   // of 100, for Up/Down and one wheel notch
+constexpr int kKnobStep = 3;  // tenths of a second: the position knob moves about 3 times a second
 
 QString FormatTime(double seconds) {
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
@@ -151,11 +152,18 @@ QString PlayerView::Message() const {
 }
 
 void PlayerView::SetTimes(double position, double duration) {
-  times_->setText(FormatTime(position) + " / " + FormatTime(duration));
+  // Called at every frame while playing: only what changes on screen is redrawn. The times
+  // change once a second; the knob moves in steps of kKnobStep, which the eye sees as smooth,
+  // while a jump (a seek, a stop, a new file) shows at once.
+  const QString times = FormatTime(position) + " / " + FormatTime(duration);
+  if (times != times_->text()) times_->setText(times);
   if (dragging_) return;
+  const int range = static_cast<int>(std::max(0.0, duration) * 10);
+  const int value = std::min(static_cast<int>(std::max(0.0, position) * 10), range);
+  if (range == position_->maximum() && std::abs(value - position_->value()) < kKnobStep) return;
   QSignalBlocker block(position_);
-  position_->setRange(0, static_cast<int>(std::max(0.0, duration) * 10));
-  position_->setValue(static_cast<int>(std::max(0.0, position) * 10));
+  position_->setRange(0, range);
+  position_->setValue(value);
 }
 
 void PlayerView::SetPaused(bool paused) {

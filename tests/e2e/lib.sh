@@ -197,6 +197,11 @@ drag() {
 # Closes a window as its close box does, and checks that the program exits with status 0.
 close_and_expect_clean_exit() {
   xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 || fail "could not close the window"
+  expect_clean_exit
+}
+
+# Waits for the program to exit after its main window was closed, and checks its status is 0.
+expect_clean_exit() {
   local deadline=$((SECONDS + 15))
   while kill -0 "$program" 2>/dev/null; do
     [ $SECONDS -lt $deadline ] || fail "the program did not exit after its window was closed"

@@ -132,12 +132,16 @@ choose_only_file() {
 # program exits with status 0.
 sway_close_and_expect_clean_exit() {
   swaymsg "[pid=$program title=\"^$1\$\"] kill" >/dev/null || fail "sway could not close $1"
-  local deadline=$((SECONDS + 15))
-  while kill -0 "$program" 2>/dev/null; do
-    [ $SECONDS -lt $deadline ] || fail "the program did not exit after its window was closed"
-    sleep 0.05
-  done
-  local status=0
-  wait "$program" || status=$?
-  [ "$status" -eq 0 ] || fail "the program exited with status $status"
+  expect_clean_exit
+}
+
+# Starts sway, then the program in FOLDER (where its open dialog starts) as on a Wayland
+# desktop: it finds WAYLAND_DISPLAY and chooses X itself. Waits for its window.
+start_program_in_sway() {
+  start_sway
+  cd "$1" || fail "no folder $1"
+  unset QT_QPA_PLATFORM
+  start_program
+  cd "$work" || fail "no folder $work"
+  wait_for_sway_window 1
 }

@@ -11,14 +11,7 @@ mkdir "$work/media"
 ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=120 \
   -f lavfi -i sine=frequency=440:duration=120 -c:v mpeg4 -g 5 -q:v 5 -c:a mp2 \
   "$work/media/clip.mkv" || fail "could not make the test video"
-start_sway
-# As on a desktop: the program finds WAYLAND_DISPLAY and chooses X itself.
-cd "$work/media"
-unset QT_QPA_PLATFORM
-start_program
-cd "$work"
-
-wait_for_sway_window 1
+start_program_in_sway "$work/media"
 wait_for 10 "the player on the bus" is_status Stopped
 
 choose_only_file $((X + 56)) $((Y + 20))

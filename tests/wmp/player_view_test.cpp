@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 #include <QSlider>
 #include <QStyle>
@@ -295,6 +296,42 @@ TEST_F(PlayerViewTest, TheBarHasTooltipsAndTabWalksItFromThePicture) {
   // From the bar, the keys still reach the player: M on the focused volume slider mutes.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_M);
   EXPECT_TRUE(player_->Muted());
+}
+
+}  // namespace
+
+namespace {
+
+// The clock moves at every frame; the bar redraws only what the eye can tell apart: the times
+// once a second, the knob in steps of a few tenths, and any jump at once.
+TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
+  PlayerView view;
+  auto* knob = view.findChild<QSlider*>("Position");
+  auto* times = view.findChild<QLabel*>("Times");
+  struct Step {
+    double position;
+    int knob;  // tenths of a second
+    const char* times;
+  };
+  const Step steps[] = {
+      {10.0, 100, "0:10 / 0:30"},  // the first time: shown
+      {10.04, 100, "0:10 / 0:30"},  // a frame later: nothing to redraw
+      {10.2, 100, "0:10 / 0:30"},
+      {10.35, 103, "0:10 / 0:30"},  // a visible step
+      {11.0, 110, "0:11 / 0:30"},
+      {4.0, 40, "0:04 / 0:30"},   // a seek back
+      {4.1, 40, "0:04 / 0:30"},
+      {0.0, 0, "0:00 / 0:30"},    // stopped
+      {45.0, 300, "0:45 / 0:30"},  // never beyond the end
+  };
+  for (const Step& step : steps) {
+    view.SetTimes(step.position, 30);
+    EXPECT_EQ(knob->value(), step.knob) << step.position;
+    EXPECT_EQ(times->text(), step.times) << step.position;
+  }
+  view.SetTimes(10.1, 60);  // a new length shows at once
+  EXPECT_EQ(knob->maximum(), 600);
+  EXPECT_EQ(knob->value(), 101);
 }
 
 }  // namespace
