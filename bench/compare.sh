@@ -19,13 +19,15 @@
 #                of the process, RSS as the mean of one sample a second
 #
 # Usage: bench/compare.sh, with KESTRELBOX (default build/app/Kestrelbox), BENCH (the folder of
-# bare_libmpv and player_bench, default build/bench), PAIRS (8), PLAY_SECONDS (10). Everything
-# it starts is ended by its PID.
+# bare_libmpv and player_bench, default build/bench), PAIRS (8), PLAY_SECONDS (10), PARTS (the
+# figures to measure, default "start bench playing": start and idle RSS, rebuild and destroy,
+# CPU and RSS while playing). Everything it starts is ended by its PID.
 here=$(cd "$(dirname "$0")" && pwd)
 export KESTRELBOX=${KESTRELBOX:-$here/../build/app/Kestrelbox}
 bench=${BENCH:-$here/../build/bench}
 pairs=${PAIRS:-8}
 play_seconds=${PLAY_SECONDS:-10}
+parts=${PARTS:-start bench playing}
 source "$here/../tests/e2e/lib.sh"
 
 command -v mpv >/dev/null || fail "mpv is not installed (scripts/setup)"
@@ -172,9 +174,7 @@ print(median("BM_RebuildToShown/first_frame"), median("BM_DestroyWhilePlaying"))
 
 for ((pair = 1; pair <= pairs; pair++)); do
   echo "pair $pair of $pairs" >&2
-  start_pair "$pair"
-  bench_pair "$pair"
-  playing_pair "$pair"
+  for part in $parts; do "${part}_pair" "$pair"; done
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -188,6 +188,7 @@ row() {
     as+=("$a") bs+=("$b")
     ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f\n", (b > 0) ? a / b : 0 }')")
   done
+  [ ${#ratios[@]} -gt 0 ] || return 0  # not measured in this run
   a=$(printf '%s\n' "${as[@]}" | median)
   b=$(printf '%s\n' "${bs[@]}" | median)
   p=$(printf '%s\n' "${ratios[@]}" | median)

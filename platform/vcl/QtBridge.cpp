@@ -1,9 +1,17 @@
 #include "platform/vcl/QtBridge.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <utility>
 
 #include "platform/win32/codepage.h"
+
+namespace {
+
+// Larger than any screen; a stored layout may ask for more.
+constexpr long long kMaxFontPixels = 4096;
+
+}  // namespace
 
 QColor ToQColor(TColor color) {
   return QColor::fromRgb(ColorToRgb(color));
@@ -11,10 +19,10 @@ QColor ToQColor(TColor color) {
 
 QFont ToQFont(const TFont& font) {
   QFont result(QString::fromStdString(AnsiToUtf8(font.Name())));
-  int height = font.Height();
+  const long long height = font.Height();  // as stored: any int, so computed wider
   // A negative height is the character height; a positive one the cell, which holds some leading.
-  int pixels = height < 0 ? -height : std::max(1, height * 4 / 5);
-  if (pixels > 0) result.setPixelSize(pixels);
+  const long long pixels = height < 0 ? -height : std::max(1LL, height * 4 / 5);
+  result.setPixelSize(static_cast<int>(std::min(pixels, kMaxFontPixels)));
   result.setBold(font.Style() & fsBold);
   result.setItalic(font.Style() & fsItalic);
   result.setUnderline(font.Style() & fsUnderline);
