@@ -134,9 +134,8 @@ playing_pair() {  # CPU and RSS while playing
       start_kestrelbox
       geometry "$window"
       xdotool mousemove $((X + 56)) $((Y + 20)) click 1
-      wait_for 10 "the open dialog" has_window_titled Open
-      xdotool type --delay 2 "$work/720p30.mp4"
-      xdotool key Return
+      wait_for_open_dialog
+      choose_in_open_dialog "$work/720p30.mp4"
       wait_for 20 "the clip to play" playing 0.5
       area=$(picture_area)
     else

@@ -77,8 +77,10 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KBX_AUTHOR_URL}")
-# Libraries from dpkg-shlibdeps; plus what it cannot see: the fonts that the layouts name
+# Libraries from dpkg-shlibdeps; plus what it cannot see: libmpv, loaded when first needed, the
+# fonts that the layouts name
 # (Arial is Liberation Sans, the Japanese captions need IPAGothic) and the opener of links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, fonts-liberation, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "${KBX_LIBMPV_PACKAGE}, fonts-ipafont-gothic, fonts-liberation, xdg-utils")
 include(CPack)

@@ -60,11 +60,12 @@ class X11GestureTracker final : public QObject,
         opcode_(opcode),
         xwayland_(xwayland) {
     qApp->installNativeEventFilter(this);
-    // Backs up the raw events: a release that was missed still ends the gesture.
+    // Backs up the raw events while a pointer gesture is open: a release that was missed still
+    // ends it. Idle, the program wakes for nothing.
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       if (open_ == Gesture::kPointer && x11::HeldButtons(display_) == 0) End();
     });
-    poll_.start(50);
+    poll_.setInterval(50);
     if (xwayland_) {
       settle_.setSingleShot(true);
       QObject::connect(&settle_, &QTimer::timeout, [this] { Rested(); });
@@ -77,7 +78,7 @@ class X11GestureTracker final : public QObject,
   void WindowChanged() override {
     if (open_ == Gesture::kPointer) return;
     if (x11::HeldButtons(display_) != 0) {
-      open_ = Gesture::kPointer;
+      OpenPointerGesture();
       settle_.stop();
     } else if (keyboardGrab_ && open_ == Gesture::kNone) {
       open_ = Gesture::kKeyboard;
@@ -142,7 +143,7 @@ class X11GestureTracker final : public QObject,
     switch (eventType) {
       case kRawButtonPress:
         if (open_ == Gesture::kNone && window_ && x11::PointerOnFrame(display_, window_->winId())) {
-          open_ = Gesture::kPointer;
+          OpenPointerGesture();
         }
         break;
       case kRawButtonRelease:
@@ -220,9 +221,15 @@ class X11GestureTracker final : public QObject,
     return geometry;
   }
 
+  void OpenPointerGesture() {
+    open_ = Gesture::kPointer;
+    poll_.start();
+  }
+
   void End() {
     if (open_ == Gesture::kPointer) pointerEnded_.start();
     open_ = Gesture::kNone;
+    poll_.stop();
     if (xwayland_) {
       settle_.stop();
       rested_ = CurrentGeometry();

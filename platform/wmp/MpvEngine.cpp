@@ -1,15 +1,19 @@
 #include "platform/wmp/MpvEngine.h"
 
 #include <malloc.h>
-#include <mpv/client.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <clocale>
 #include <cstdint>
 #include <functional>
 #include <utility>
+
+#include "platform/wmp/MpvLibrary.h"
 
 namespace {
 
@@ -85,21 +89,25 @@ void WatchForQuit() {
 
 }  // namespace
 
-std::unique_ptr<MpvEngine> MpvEngine::Create(void (*configure)(mpv_handle*)) {
-  mpv_handle* mpv = mpv_create();
+std::unique_ptr<MpvEngine> MpvEngine::Create(void (*configure)(mpv_handle*), std::string* error) {
+  if (!LoadedMpv(error)) return nullptr;
+  // mpv_create returns NULL unless numbers are read with a decimal point (under de_DE.UTF-8, for
+  // one), and QApplication has set the user's locale by now.
+  std::setlocale(LC_NUMERIC, "C");
+  mpv_handle* mpv = Mpv().create();
   if (!mpv) return nullptr;
   configure(mpv);
-  if (mpv_initialize(mpv) < 0) {
-    mpv_terminate_destroy(mpv);
+  if (Mpv().initialize(mpv) < 0) {
+    Mpv().terminate_destroy(mpv);
     return nullptr;
   }
   return std::unique_ptr<MpvEngine>(new MpvEngine(mpv));
 }
 
 MpvEngine::~MpvEngine() {
-  mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+  Mpv().set_wakeup_callback(mpv_, nullptr, nullptr);
   // The core ends before the window it draws into goes away.
-  mpv_terminate_destroy(mpv_);
+  Mpv().terminate_destroy(mpv_);
   // The core's decoder and output threads are gone, but glibc keeps what they freed in their
   // arenas; every new core would add to it. Give it back now.
   malloc_trim(0);
@@ -120,12 +128,17 @@ void MpvEngine::ShowIn(QWidget* surface) {
   FitToSurface();
   if (first) {
     auto wid = static_cast<std::int64_t>(window_->winId());
-    mpv_set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
+    Mpv().set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
     // The default context probing rejects llvmpipe and, probing further, closes fd 0.
-    mpv_set_property_string(mpv_, "gpu-context", "x11egl");
-    mpv_set_property_string(mpv_, "vo", "gpu,x11");
+    Mpv().set_property_string(mpv_, "gpu-context", "x11egl");
+    Mpv().set_property_string(mpv_, "vo", "gpu,x11");
   }
   window_->show();
+  // libmpv's video output waits, on its own connection, for its window to be shown inside
+  // these; the requests must reach the server before anything here waits for libmpv.
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    xcb_flush(x11->connection());
+  }
 }
 
 void MpvEngine::SetPictureShown(bool shown) {
@@ -154,16 +167,16 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
   if (!engine) return;
   engine->LeaveSurface();
   mpv_handle* mpv = engine->Handle();
-  mpv_set_wakeup_callback(mpv, nullptr, nullptr);
+  Mpv().set_wakeup_callback(mpv, nullptr, nullptr);
   if (!qApp || quitting || QCoreApplication::closingDown()) return;  // ends here
   WatchForQuit();
   int yes = 1, no = 0;
   double fullVolume = 100;
-  mpv_set_property(mpv, "pause", MPV_FORMAT_FLAG, &yes);
-  if (!file) mpv_command_string(mpv, "stop");
-  mpv_set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &fullVolume);
-  mpv_set_property(mpv, "mute", MPV_FORMAT_FLAG, &no);
-  mpv_set_property_string(mpv, "video-unscaled", "no");
+  Mpv().set_property(mpv, "pause", MPV_FORMAT_FLAG, &yes);
+  if (!file) Mpv().command_string(mpv, "stop");
+  Mpv().set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &fullVolume);
+  Mpv().set_property(mpv, "mute", MPV_FORMAT_FLAG, &no);
+  Mpv().set_property_string(mpv, "video-unscaled", "no");
   EndParkedEngine();
   parked = engine.release();
   parkedFile = std::move(file);
@@ -177,7 +190,7 @@ std::unique_ptr<MpvEngine> TakeParkedEngine(std::optional<HeldFile>* file) {
   std::unique_ptr<MpvEngine> engine(std::exchange(parked, nullptr));
   *file = std::exchange(parkedFile, std::nullopt);
   // What the core said to the previous player is not for this one.
-  while (mpv_wait_event(engine->Handle(), 0)->event_id != MPV_EVENT_NONE) {
+  while (Mpv().wait_event(engine->Handle(), 0)->event_id != MPV_EVENT_NONE) {
   }
   return engine;
 }

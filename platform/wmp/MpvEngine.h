@@ -13,6 +13,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 
 struct mpv_handle;
 class QWidget;
@@ -20,8 +21,9 @@ class QWindow;
 
 class MpvEngine {
  public:
-  // A new core, with `configure` applied before it starts; null when libmpv cannot start one.
-  static std::unique_ptr<MpvEngine> Create(void (*configure)(mpv_handle*));
+  // A new core, with `configure` applied before it starts; null when libmpv cannot be loaded
+  // (the reason is in `error`) or cannot start one.
+  static std::unique_ptr<MpvEngine> Create(void (*configure)(mpv_handle*), std::string* error);
   // Ends the core, then the window it drew into.
   ~MpvEngine();
   MpvEngine(const MpvEngine&) = delete;

@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <utility>
 
 #include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvEngine.h"
+#include "platform/wmp/MpvLibrary.h"
 #include "platform/wmp/PlayerView.h"
 
 namespace {
@@ -27,6 +27,9 @@ enum Observed : std::uint64_t {
   kTitle,
   kVoConfigured,
 };
+
+// A new core's volume, which a player without one yet reports.
+constexpr int kNewVolume = 100;
 
 // Positions closer than this are the same picture to the eye.
 constexpr double kSameFrame = 0.1;
@@ -66,11 +69,11 @@ void SetSafeDefaults(mpv_handle* mpv) {
       {"osd-level", "0"},
       {"vo", "null"},  // until the control has a window to draw into
   };
-  for (auto& option : options) mpv_set_option_string(mpv, option[0], option[1]);
-  if (Headless()) mpv_set_option_string(mpv, "ao", "null");
+  for (auto& option : options) Mpv().set_option_string(mpv, option[0], option[1]);
+  if (Headless()) Mpv().set_option_string(mpv, "ao", "null");
   // The user's choice of audio output (any of libmpv's --ao values), e.g. null on a machine
   // without sound.
-  if (const char* ao = std::getenv("KESTRELBOX_AO")) mpv_set_option_string(mpv, "ao", ao);
+  if (const char* ao = std::getenv("KESTRELBOX_AO")) Mpv().set_option_string(mpv, "ao", ao);
 }
 
 // Events that belong to one file rather than to the player's settings.
@@ -101,9 +104,6 @@ QString FileProblem(const QString& path) {
 }  // namespace
 
 MpvPlayer::MpvPlayer() {
-  // mpv_create returns NULL unless numbers are read with a decimal point (under de_DE.UTF-8, for
-  // one), and QApplication has set the user's locale by now.
-  std::setlocale(LC_NUMERIC, "C");
   view_ = new PlayerView;
   view_->Surface()->onClick = [this](QMouseEvent* event) {
     if (!onClick) return;
@@ -123,31 +123,51 @@ MpvPlayer::MpvPlayer() {
   view_->onMute = [this] { SetMuted(!Muted()); };
   view_->onVolume = [this](int volume) { SetVolume(volume); };
 
-  // The engine of the player closed last is taken over when there is one.
+  // The engine of the player closed last is taken over when there is one; else one is started
+  // when a file is first given.
   engine_ = TakeParkedEngine(&held_);
-  if (!engine_) engine_ = MpvEngine::Create(&SetSafeDefaults);
+  if (engine_) StartEngine();
+  view_->SetVolume(Volume());
+  view_->SetPaused(true);
+  MprisAttach(this);
+}
+
+bool MpvPlayer::EnsureEngine() {
+  if (mpv_) return true;
+  if (closed_ || !error_.isEmpty()) return false;
+  std::string reason;
+  engine_ = MpvEngine::Create(&SetSafeDefaults, &reason);
   if (!engine_) {
     error_ = tr("The media player could not be started.");
-    view_->ShowMessage(error_);
-    return;
+    if (!reason.empty()) error_ += "\n" + QString::fromStdString(reason);
+    if (view_) view_->ShowMessage(error_);
+    emit stateChanged();
+    return false;
   }
+  StartEngine();
+  // What was set before the engine existed.
+  if (volume_ != kNewVolume) SetVolume(volume_);
+  if (muted_) SetMuted(true);
+  SetStretchToFit(stretch_);
+  if (view_ && attached_ && !Headless()) engine_->ShowIn(view_->Surface());
+  return true;
+}
+
+void MpvPlayer::StartEngine() {
   mpv_ = engine_->Handle();
-  mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
-  mpv_observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
-  mpv_observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
-  mpv_observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
-  mpv_observe_property(mpv_, kVoConfigured, "vo-configured", MPV_FORMAT_FLAG);
-  mpv_set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
+  Mpv().observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  Mpv().observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
+  Mpv().observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+  Mpv().observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
+  Mpv().observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
+  Mpv().observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
+  Mpv().observe_property(mpv_, kVoConfigured, "vo-configured", MPV_FORMAT_FLAG);
+  Mpv().set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
   if (held_) {
     // The file the engine kept open is this player's only if the host gives it back while it
     // sets the player up, before the event loop turns again.
     QMetaObject::invokeMethod(this, &MpvPlayer::DropHeldFile, Qt::QueuedConnection);
   }
-  view_->SetVolume(Volume());
-  view_->SetPaused(true);
-  MprisAttach(this);
 }
 
 MpvPlayer::~MpvPlayer() {
@@ -156,9 +176,10 @@ MpvPlayer::~MpvPlayer() {
 
 void MpvPlayer::Close() {
   MprisDetach(this);
+  closed_ = true;
   if (mpv_) {
-    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
-    for (std::uint64_t id = kTimePos; id <= kVoConfigured; ++id) mpv_unobserve_property(mpv_, id);
+    Mpv().set_wakeup_callback(mpv_, nullptr, nullptr);
+    for (std::uint64_t id = kTimePos; id <= kVoConfigured; ++id) Mpv().unobserve_property(mpv_, id);
     mpv_ = nullptr;
     // The next player may take the engine over, and with it the file open in it.
     std::optional<HeldFile> open;
@@ -183,12 +204,13 @@ void MpvPlayer::AttachTo(QWidget* container) {
   }
   layout->addWidget(view_);
   view_->show();
+  attached_ = true;
   if (!mpv_ || Headless()) return;
   engine_->ShowIn(view_->Surface());
 }
 
 void MpvPlayer::Load(const QString& target, bool isUrl) {
-  if (!mpv_) return;
+  if (!EnsureEngine()) return;
   view_->ClearMessage();
   pendingPosition_.reset();
   seekTarget_.reset();
@@ -202,7 +224,7 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
     if (!problem.isEmpty()) {
       hasMedia_ = false;
       Fail(problem);
-      mpv_command_string(mpv_, "stop");
+      Mpv().command_string(mpv_, "stop");
       return;
     }
   }
@@ -219,16 +241,16 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   const char* options =
       isUrl ? "image-display-duration=inf" : "cache=no,image-display-duration=inf";
   const char* command[] = {"loadfile", name.constData(), "replace", options, nullptr};
-  int rc = mpv_command(mpv_, command);
+  int rc = Mpv().command(mpv_, command);
   if (rc < 0) {
     hasMedia_ = false;
-    Fail(QString::fromUtf8(mpv_error_string(rc)));
+    Fail(QString::fromUtf8(Mpv().error_string(rc)));
     return;
   }
   // "replace" leaves the new entry alone in the playlist.
-  mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
+  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
   int no = 0;
-  mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
   UpdateTransport();
   emit stateChanged();
 }
@@ -243,7 +265,7 @@ void MpvPlayer::Unload() {
     view_->ClearMessage();
     view_->SetTimes(0, 0);
   }
-  if (mpv_) mpv_command_string(mpv_, "stop");
+  if (mpv_) Mpv().command_string(mpv_, "stop");
   UpdateTransport();
   emit stateChanged();
 }
@@ -268,7 +290,7 @@ double MpvPlayer::Position() const {
   if (!loaded_) return pendingPosition_.value_or(0);
   if (seekTarget_) return *seekTarget_;  // where the host put it, until the seek lands
   double position = 0;
-  if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) {
+  if (Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) {
     return pendingPosition_.value_or(timePos_);
   }
   return position;
@@ -284,14 +306,14 @@ void MpvPlayer::SetPosition(double seconds) {
   if (std::exchange(resumed_, false)) {
     // The file taken over went on for a moment after its position was read: it is there.
     double now = -1;
-    mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &now);
+    Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &now);
     if (now >= seconds && now < seconds + kSameFrame) return;
   }
   double duration = Duration();
   if (duration > 0) seconds = std::min(seconds, duration);
   QByteArray target = QByteArray::number(seconds, 'f', 3);
   const char* command[] = {"seek", target.constData(), "absolute+exact", nullptr};
-  if (mpv_command(mpv_, command) < 0) return;
+  if (Mpv().command(mpv_, command) < 0) return;
   // The position jumps now: a second seek from the bar's keys starts here, and an end reached
   // by seeking is not taken for a file cut short.
   timePos_ = seconds;
@@ -311,45 +333,50 @@ double MpvPlayer::Duration() const {
   double duration = 0;
   // A file held for this player is not its own yet.
   if (!mpv_ || held_) return 0;
-  if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
+  if (Mpv().get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
   return duration;
 }
 
 int MpvPlayer::Volume() const {
   double volume = 0;
-  if (!mpv_ || mpv_get_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume) < 0) return 0;
+  if (!mpv_) return volume_;
+  if (Mpv().get_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume) < 0) return 0;
   return static_cast<int>(std::lround(volume));
 }
 
 void MpvPlayer::SetVolume(int volume) {
-  if (!mpv_) return;
-  double value = std::clamp(volume, 0, 100);
-  mpv_set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &value);
-  if (view_) view_->SetVolume(static_cast<int>(value));
+  if (closed_) return;
+  volume_ = std::clamp(volume, 0, 100);
+  double value = volume_;
+  if (mpv_) Mpv().set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &value);
+  if (view_) view_->SetVolume(volume_);
 }
 
 bool MpvPlayer::Muted() const {
   int muted = 0;
-  if (mpv_) mpv_get_property(mpv_, "mute", MPV_FORMAT_FLAG, &muted);
+  if (!mpv_) return muted_;
+  Mpv().get_property(mpv_, "mute", MPV_FORMAT_FLAG, &muted);
   return muted != 0;
 }
 
 void MpvPlayer::SetMuted(bool muted) {
+  if (closed_) return;
   int value = muted ? 1 : 0;
-  if (!mpv_ || mpv_set_property(mpv_, "mute", MPV_FORMAT_FLAG, &value) < 0) return;
+  if (mpv_ && Mpv().set_property(mpv_, "mute", MPV_FORMAT_FLAG, &value) < 0) return;
+  muted_ = muted;
   if (view_) view_->SetMuted(muted);
 }
 
 bool MpvPlayer::Paused() const {
   if (held_) return false;  // waits paused, as no new core does
   int paused = 0;
-  if (mpv_) mpv_get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
+  if (mpv_) Mpv().get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
   return paused != 0;
 }
 
 void MpvPlayer::SetPaused(bool paused) {
   int value = paused ? 1 : 0;
-  if (mpv_) mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &value);
+  if (mpv_) Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &value);
   if (!paused && stopped_) {
     stopped_ = false;
     emit stateChanged();
@@ -368,9 +395,9 @@ void MpvPlayer::Stop() {
 QString MpvPlayer::MediaTitle() const {
   if (!hasMedia_) return {};
   if (mpv_ && loaded_) {
-    if (char* title = mpv_get_property_string(mpv_, "media-title")) {
+    if (char* title = Mpv().get_property_string(mpv_, "media-title")) {
       QString text = QString::fromUtf8(title);
-      mpv_free(title);
+      Mpv().free(title);
       if (!text.isEmpty()) return text;
     }
   }
@@ -380,12 +407,12 @@ QString MpvPlayer::MediaTitle() const {
 void MpvPlayer::TakeHeldFile() {
   // The file plays on where it stopped: no new open, no seek.
   held_.reset();
-  mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
+  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
   started_ = loaded_ = playedSomething_ = resumed_ = true;
   duration_ = Duration();
-  mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &timePos_);
+  Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &timePos_);
   int no = 0;
-  mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
   view_->SetTimes(timePos_, duration_);
   UpdateTransport();
   emit stateChanged();
@@ -394,9 +421,9 @@ void MpvPlayer::TakeHeldFile() {
 void MpvPlayer::DropHeldFile() {
   if (!held_ || !mpv_) return;
   held_.reset();
-  mpv_command_string(mpv_, "stop");
+  Mpv().command_string(mpv_, "stop");
   int no = 0;
-  mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
 }
 
 void MpvPlayer::UpdateTransport() {
@@ -406,7 +433,7 @@ void MpvPlayer::UpdateTransport() {
 
 void MpvPlayer::SetStretchToFit(bool stretch) {
   stretch_ = stretch;
-  if (mpv_) mpv_set_property_string(mpv_, "video-unscaled", stretch ? "no" : "yes");
+  if (mpv_) Mpv().set_property_string(mpv_, "video-unscaled", stretch ? "no" : "yes");
 }
 
 void MpvPlayer::WakeupCallback(void* self) {
@@ -422,7 +449,7 @@ void MpvPlayer::Wakeup() {
 void MpvPlayer::DrainEvents() {
   wakeupQueued_ = false;
   while (mpv_) {
-    mpv_event* event = mpv_wait_event(mpv_, 0);
+    mpv_event* event = Mpv().wait_event(mpv_, 0);
     if (event->event_id == MPV_EVENT_NONE) break;
     HandleEvent(event);
   }
@@ -464,7 +491,7 @@ void MpvPlayer::HandleEvent(void* raw) {
         pendingPosition_.reset();
         QString reason = end->error == MPV_ERROR_UNKNOWN_FORMAT
                              ? tr("It is not a media file that this player can read.")
-                             : QString::fromUtf8(mpv_error_string(end->error));
+                             : QString::fromUtf8(Mpv().error_string(end->error));
         Fail(reason);
       } else if (end && end->reason == MPV_END_FILE_REASON_EOF && !playedSomething_) {
         hasMedia_ = loaded_ = false;

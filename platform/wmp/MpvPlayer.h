@@ -26,8 +26,9 @@ class MpvPlayer : public QObject {
   MpvPlayer();
   ~MpvPlayer() override;
 
-  // False when libmpv could not be created; the reason is in Error().
-  bool IsOpen() const { return mpv_ != nullptr; }
+  // False once closed, or when libmpv could not be started; the reason is then in Error(). The
+  // player starts libmpv when it is first given a file, or takes over a closed player's.
+  bool IsOpen() const { return !closed_ && error_.isEmpty(); }
   const QString& Error() const { return error_; }
 
   // Shows the player inside `container`, filling it, and lets libmpv draw there.
@@ -97,6 +98,8 @@ class MpvPlayer : public QObject {
   void ApplyPendingPosition();
   void UpdateTransport();
   void Fail(const QString& reason);
+  bool EnsureEngine();
+  void StartEngine();
   void TakeHeldFile();
   void DropHeldFile();
   static void WakeupCallback(void* self);
@@ -116,6 +119,10 @@ class MpvPlayer : public QObject {
   bool seeking_ = false;      // a seek was started and its first frame is not there yet
   bool soughtToEnd_ = false;  // the last seek asked for the file's last seconds
   bool stretch_ = true;
+  int volume_ = 100;       // kept while there is no engine yet
+  bool muted_ = false;     // the same
+  bool attached_ = false;  // shown in a container
+  bool closed_ = false;
   QString source_;
   bool sourceIsUrl_ = false;
   quint64 itemNumber_ = 0;

@@ -48,9 +48,8 @@ measure
 
 open_dialog() {
   xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
-  wait_for 10 "the open dialog" has_window_titled Open
+  wait_for_open_dialog
 }
-dialog_closed() { ! has_window_titled Open; }
 # Clicks the dialog's Cancel button (bottom right) until the dialog goes: the first click may only
 # close the name completion's list, as a click outside a list does.
 cancel_dialog() {
@@ -59,15 +58,13 @@ cancel_dialog() {
   wait_for 10 "the dialog to close" cancelled
 }
 cancelled() {
-  dialog_closed && return
+  open_dialog_gone && return
   xdotool mousemove $cancel_at click 1
   return 1
 }
 choose() {  # choose PATH: typed into the dialog's name field, then Return
   open_dialog
-  xdotool type --delay 1 "$1"
-  xdotool key Return
-  wait_for 10 "the dialog to close after choosing $1" dialog_closed
+  choose_in_open_dialog "$1"
 }
 # The picture area: below the button panel (41 px), above the transport bar (about 30 px).
 picture_crop() {
@@ -179,7 +176,7 @@ completion_shown() {
 }
 wait_for 10 "the completion list" completion_shown
 xdotool key Down Return Return
-wait_for 10 "the dialog to close" dialog_closed
+wait_for 10 "the dialog to close" open_dialog_gone
 wait_for 15 "the name with a newline to play" plays "$c/nl/line
 break.mkv"
 measure

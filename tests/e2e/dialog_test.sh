@@ -28,9 +28,8 @@ MX=$X MY=$Y
 
 # Play a file, so that the dialog can be seen not to stop it.
 xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
-wait_for 10 "the open dialog" has_window_titled Open
-xdotool type --delay 2 "$work/clip.mkv"
-xdotool key Return
+wait_for_open_dialog
+choose_in_open_dialog "$work/clip.mkv"
 wait_for 15 "the file to play" playing 0.5
 
 xdotool mousemove $((MX + 160)) $((MY + 20)) click 1

@@ -16,9 +16,8 @@ geometry "$main"
 MX=$X MY=$Y MW=$WIDTH MH=$HEIGHT
 
 xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
-wait_for 10 "the open dialog" has_window_titled Open
-xdotool type --delay 2 "$work/clip.mkv"
-xdotool key Return
+wait_for_open_dialog
+choose_in_open_dialog "$work/clip.mkv"
 wait_for 15 "the file to open" opened
 wait_for 15 "the position to move" playing 0.5
 

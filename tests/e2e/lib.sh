@@ -36,9 +36,14 @@ fail() {
 wait_for() {
   local seconds=$1 what=$2
   shift 2
-  local deadline=$((SECONDS + seconds))
+  try_for "$seconds" "$@" || fail "timed out waiting for $what"
+}
+# try_for SECONDS COMMAND...: as wait_for, but a timeout is only a non-zero status.
+try_for() {
+  local deadline=$((SECONDS + $1))
+  shift
   until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
+    [ $SECONDS -lt $deadline ] || return 1
     sleep 0.05
   done
 }
@@ -159,6 +164,25 @@ wait_for_window() {
 # The id of the program's visible top-level window whose title is exactly $1.
 window_titled() { xdotool search --all --onlyvisible --pid "$program" --name "^$1\$" | head -1; }
 has_window_titled() { [ -n "$(window_titled "$1")" ]; }
+# Waits for the open dialog to show and to have the keyboard: keys typed before then go elsewhere.
+wait_for_open_dialog() {
+  wait_for 10 "the open dialog" has_window_titled Open
+  wait_for 10 "the open dialog to have the keyboard" open_dialog_active
+}
+open_dialog_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(window_titled Open)" ]; }
+# Chooses PATH in the open dialog: typed into its name field, then Return. Keys typed while the
+# dialog is still settling can be lost; the name is typed again while the dialog stays open.
+choose_in_open_dialog() {
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 2 "$1"
+    xdotool key Return
+    try_for 3 open_dialog_gone && return
+  done
+  fail "the open dialog did not take $1"
+}
+open_dialog_gone() { ! has_window_titled Open; }
 
 # Client geometry of a window on the screen: sets X Y WIDTH HEIGHT. (xwininfo, not xdotool:
 # under a reparenting window manager xdotool counts the frame's offset twice.)

@@ -21,11 +21,10 @@ listed || fail "playerctl does not list $(playerctl_name): $(playerctl -l 2>&1)"
 
 open_dialog() {
   xdotool mousemove $((X + 56)) $((Y + 20)) click 1
-  wait_for 10 "the open dialog" has_window_titled Open
+  wait_for_open_dialog
 }
 open_dialog
-xdotool type --delay 2 "$work/clip.mkv"
-xdotool key Return
+choose_in_open_dialog "$work/clip.mkv"
 wait_for 15 "the file to open" opened
 [ "$(status)" = Playing ] || fail "the player is $(status), not Playing"
 wait_for 15 "the position to move" playing 1

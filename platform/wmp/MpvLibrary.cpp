@@ -1,0 +1,62 @@
+#include "platform/wmp/MpvLibrary.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+template <typename Function>
+bool Find(void* handle, const char* name, Function* function, std::string* error) {
+  *function = reinterpret_cast<Function>(dlsym(handle, name));
+  if (!*function) *error = std::string("libmpv has no ") + name;
+  return *function != nullptr;
+}
+
+}  // namespace
+
+bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error) {
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = dlerror();
+    *error = reason ? reason : soname;
+    return false;
+  }
+  MpvLibrary found;
+  const bool complete =
+      Find(handle, "mpv_create", &found.create, error) &&
+      Find(handle, "mpv_initialize", &found.initialize, error) &&
+      Find(handle, "mpv_terminate_destroy", &found.terminate_destroy, error) &&
+      Find(handle, "mpv_set_option_string", &found.set_option_string, error) &&
+      Find(handle, "mpv_set_property", &found.set_property, error) &&
+      Find(handle, "mpv_set_property_string", &found.set_property_string, error) &&
+      Find(handle, "mpv_get_property", &found.get_property, error) &&
+      Find(handle, "mpv_get_property_string", &found.get_property_string, error) &&
+      Find(handle, "mpv_free", &found.free, error) &&
+      Find(handle, "mpv_command", &found.command, error) &&
+      Find(handle, "mpv_command_string", &found.command_string, error) &&
+      Find(handle, "mpv_observe_property", &found.observe_property, error) &&
+      Find(handle, "mpv_unobserve_property", &found.unobserve_property, error) &&
+      Find(handle, "mpv_set_wakeup_callback", &found.set_wakeup_callback, error) &&
+      Find(handle, "mpv_wait_event", &found.wait_event, error) &&
+      Find(handle, "mpv_error_string", &found.error_string, error);
+  if (!complete) {
+    dlclose(handle);
+    return false;
+  }
+  *library = found;
+  return true;
+}
+
+const MpvLibrary* LoadedMpv(std::string* error) {
+  // Never unloaded: its threads may run until the process ends.
+  static std::string failure;
+  static const MpvLibrary* library = [] {
+    static MpvLibrary loaded;
+    return LoadMpvLibrary(KBX_LIBMPV_SONAME, &loaded, &failure) ? &loaded : nullptr;
+  }();
+  if (!library && error) *error = failure;
+  return library;
+}
+
+const MpvLibrary& Mpv() {
+  return *LoadedMpv();
+}
