@@ -56,7 +56,8 @@ TEST(RebuildSoak, FiftyRebuildsKeepTheFileThePositionAndTheVolume) {
     ASSERT_TRUE(WaitFor([&] {
       PlayerState now = StateOf(form);
       return now.opened && now.position >= saved;
-    })) << "rebuild " << i << ": " << StateOf(form).position << " from " << saved;
+    })) << "rebuild "
+        << i << ": " << StateOf(form).position << " from " << saved;
     PlayerState now = StateOf(form);
     EXPECT_LT(now.position, saved + 2) << i;
     EXPECT_EQ(now.volume, 40) << i;

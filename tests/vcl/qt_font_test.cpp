@@ -15,9 +15,9 @@ TEST(QtFont, StoredHeightsBecomeBoundedPixelSizes) {
     int pixels;
   };
   const Case cases[] = {
-      {-11, 11},          {-12, 12}, {15, 12}, {1, 1}, {0, 1},
-      {INT_MAX, 4096},  // would overflow as height * 4 / 5
-      {INT_MIN, 4096},  // has no positive int
+      {-11, 11},       {-12, 12}, {15, 12},
+      {1, 1},          {0, 1},    {INT_MAX, 4096},  // would overflow as height * 4 / 5
+      {INT_MIN, 4096},                              // has no positive int
       {-100000, 4096},
   };
   for (const Case& c : cases) {

@@ -314,15 +314,12 @@ TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
     const char* times;
   };
   const Step steps[] = {
-      {10.0, 100, "0:10 / 0:30"},  // the first time: shown
-      {10.04, 100, "0:10 / 0:30"},  // a frame later: nothing to redraw
-      {10.2, 100, "0:10 / 0:30"},
-      {10.35, 103, "0:10 / 0:30"},  // a visible step
-      {11.0, 110, "0:11 / 0:30"},
-      {4.0, 40, "0:04 / 0:30"},   // a seek back
-      {4.1, 40, "0:04 / 0:30"},
-      {0.0, 0, "0:00 / 0:30"},    // stopped
-      {45.0, 300, "0:45 / 0:30"},  // never beyond the end
+      {10.0, 100, "0:10 / 0:30"},                                // the first time: shown
+      {10.04, 100, "0:10 / 0:30"},                               // a frame later: nothing to redraw
+      {10.2, 100, "0:10 / 0:30"},  {10.35, 103, "0:10 / 0:30"},  // a visible step
+      {11.0, 110, "0:11 / 0:30"},  {4.0, 40, "0:04 / 0:30"},     // a seek back
+      {4.1, 40, "0:04 / 0:30"},    {0.0, 0, "0:00 / 0:30"},      // stopped
+      {45.0, 300, "0:45 / 0:30"},                                // never beyond the end
   };
   for (const Step& step : steps) {
     view.SetTimes(step.position, 30);
