@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Rebuild soak: N border drags through the real window manager (Xvfb + openbox) with a clip
 # playing, each ending in a rebuild; prints the program's RSS, open files and threads after a
-# warm-up and after the drags. Usage: KESTRELBOX=build/app/Kestrelbox bench/rebuild_soak.sh [N]
-# [WARMUP]. Exits non-zero when a rebuild does not happen.
+# warm-up, every EVERY drags and after the drags. Usage: KESTRELBOX=build/app/Kestrelbox
+# bench/rebuild_soak.sh [N] [WARMUP] [EVERY]. Exits non-zero when a rebuild does not happen.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 rebuilds=${1:-100}
 warmup=${2:-10}
+every=${3:-100}
 ffmpeg -nostdin -v error -f lavfi -i testsrc=size=640x480:rate=30:duration=600 -c:v mpeg4 \
   -q:v 5 "$work/clip.mkv" || fail "could not make the clip"
 start_display
@@ -37,7 +38,13 @@ rebuild() {  # one border drag, alternately down and up, until the caption count
 for ((i = 0; i < warmup; i++)); do rebuild; done
 read -r rss0 fds0 threads0 < <(figures)
 start=$SECONDS
-for ((i = 0; i < rebuilds; i++)); do rebuild; done
+for ((i = 1; i <= rebuilds; i++)); do
+  rebuild
+  if ((i % every == 0)); then
+    read -r rss fds threads < <(figures)
+    printf 'after %5d: RSS %8d KiB (%+d), files %d, threads %d\n' "$i" "$rss" $((rss - rss0)) "$fds" "$threads"
+  fi
+done
 read -r rss1 fds1 threads1 < <(figures)
 is_status Playing || fail "the clip stopped playing: $(status)"
 printf 'rebuilds %d after %d warm-up (%d s)\n' "$rebuilds" "$warmup" $((SECONDS - start))

@@ -180,8 +180,15 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
   EndParkedEngine();
   parked = engine.release();
   parkedFile = std::move(file);
-  // A rebuild takes the engine within the same turn of the event loop; nobody will later.
-  QMetaObject::invokeMethod(qApp, &EndParkedEngine, Qt::QueuedConnection);
+  // A rebuild takes the engine within the same turn of the event loop; nobody will later. Then,
+  // out of the rebuild's way, what the closed player freed goes back to the system.
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        EndParkedEngine();
+        malloc_trim(0);
+      },
+      Qt::QueuedConnection);
 }
 
 std::unique_ptr<MpvEngine> TakeParkedEngine(std::optional<HeldFile>* file) {

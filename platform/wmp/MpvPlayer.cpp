@@ -155,7 +155,7 @@ bool MpvPlayer::EnsureEngine() {
 
 void MpvPlayer::StartEngine() {
   mpv_ = engine_->Handle();
-  Mpv().observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+  ObserveClock(true);
   Mpv().observe_property(mpv_, kDuration, "duration", MPV_FORMAT_DOUBLE);
   Mpv().observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
   Mpv().observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
@@ -214,6 +214,7 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   view_->ClearMessage();
   pendingPosition_.reset();
   seekTarget_.reset();
+  ObserveClock(true);
   loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = started_ = soughtToEnd_ = false;
   duration_ = timePos_ = 0;
   source_ = target;
@@ -404,11 +405,21 @@ QString MpvPlayer::MediaTitle() const {
   return sourceIsUrl_ ? source_ : QFileInfo(source_).fileName();
 }
 
+void MpvPlayer::ObserveClock(bool fine) {
+  // Once the file's clock has moved, whole seconds are all the bar shows: libmpv then tells this
+  // player of the clock once a second instead of at every frame. Position() reads it exactly.
+  if (fine == clockFine_) return;
+  clockFine_ = fine;
+  Mpv().unobserve_property(mpv_, kTimePos);
+  Mpv().observe_property(mpv_, kTimePos, "time-pos", fine ? MPV_FORMAT_DOUBLE : MPV_FORMAT_INT64);
+}
+
 void MpvPlayer::TakeHeldFile() {
   // The file plays on where it stopped: no new open, no seek.
   held_.reset();
   Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
   started_ = loaded_ = playedSomething_ = resumed_ = true;
+  ObserveClock(false);
   duration_ = Duration();
   Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &timePos_);
   int no = 0;
@@ -527,11 +538,17 @@ void MpvPlayer::HandleEvent(void* raw) {
         if (event->reply_userdata == kTimePos) {
           timePos_ = value;
           // A file cut short opens and ends without its clock ever moving.
-          if (value > 0.05) playedSomething_ = true;
+          if (value > 0.05 && !playedSomething_) {
+            playedSomething_ = true;
+            ObserveClock(false);
+          }
         }
         if (event->reply_userdata == kDuration) duration_ = value;
         if (event->reply_userdata == kVolume)
           view_->SetVolume(static_cast<int>(std::lround(value)));
+        view_->SetTimes(timePos_, duration_);
+      } else if (property->format == MPV_FORMAT_INT64 && id == kTimePos && !seekTarget_) {
+        timePos_ = static_cast<double>(*static_cast<std::int64_t*>(property->data));
         view_->SetTimes(timePos_, duration_);
       } else if (property->format == MPV_FORMAT_FLAG) {
         bool flag = *static_cast<int*>(property->data) != 0;

@@ -99,6 +99,7 @@ class MpvPlayer : public QObject {
   void UpdateTransport();
   void Fail(const QString& reason);
   bool EnsureEngine();
+  void ObserveClock(bool fine);
   void StartEngine();
   void TakeHeldFile();
   void DropHeldFile();
@@ -123,6 +124,7 @@ class MpvPlayer : public QObject {
   bool muted_ = false;     // the same
   bool attached_ = false;  // shown in a container
   bool closed_ = false;
+  std::optional<bool> clockFine_;  // the clock observed to the frame, or in whole seconds
   QString source_;
   bool sourceIsUrl_ = false;
   quint64 itemNumber_ = 0;

@@ -154,6 +154,21 @@ TEST_F(PlayerViewTest, SpaceOnThePicturePlaysAndPausesOncePerPress) {
   EXPECT_TRUE(player_->Paused());
 }
 
+// While a file plays, the bar's knob and times follow its clock, second by second.
+TEST_F(PlayerViewTest, TheBarFollowsTheClockWhilePlaying) {
+  Play();
+  auto* knob = view_->findChild<QSlider*>("Position");
+  auto* times = view_->findChild<QLabel*>("Times");
+  ASSERT_TRUE(WaitFor([&] { return knob->value() >= 10; }, std::chrono::seconds(5)))
+      << knob->value();
+  const int from = knob->value();
+  const QString shown = times->text();
+  EXPECT_TRUE(WaitFor([&] { return knob->value() >= from + 10; }, std::chrono::seconds(5)))
+      << knob->value() << " from " << from;
+  EXPECT_NE(times->text(), shown);
+  EXPECT_NEAR(knob->value() / 10.0, player_->Position(), 1.2);
+}
+
 TEST_F(PlayerViewTest, LeftAndRightSeekFiveSecondsAndQuickPressesAddUp) {
   Play();
   Key(Qt::Key_Space);  // paused, so that the position stands still between looks
