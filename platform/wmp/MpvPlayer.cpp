@@ -120,6 +120,7 @@ MpvPlayer::MpvPlayer() {
   view_->onPlayPause = [this] { SetPaused(!Paused()); };
   view_->onStop = [this] { Stop(); };
   view_->onSeek = [this](double seconds) { SetPosition(seconds); };
+  view_->position = [this] { return Position(); };
   view_->onMute = [this] { SetMuted(!Muted()); };
   view_->onVolume = [this](int volume) { SetVolume(volume); };
 

@@ -223,8 +223,10 @@ void PlayerView::RequestFullScreen(bool on) {
 
 void PlayerView::SeekBy(double seconds) {
   if (dragging_ || !onSeek) return;
-  // From the position shown, which a seek updates at once, so that quick presses add up.
-  onSeek(std::max(0.0, position_->value() / 10.0 + seconds));
+  // From the exact position, which reads the target of a seek at once, so that quick presses add
+  // up; the knob only shows it to the step.
+  const double from = position ? position() : position_->value() / 10.0;
+  onSeek(std::max(0.0, from + seconds));
 }
 
 void PlayerView::ChangeVolume(int by) {

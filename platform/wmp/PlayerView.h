@@ -48,6 +48,8 @@ class PlayerView : public QWidget {
   std::function<void()> onPlayPause;
   std::function<void()> onStop;
   std::function<void(double seconds)> onSeek;
+  // The player's exact position, where the keys seek from.
+  std::function<double()> position;
   std::function<void()> onMute;
   std::function<void(int volume)> onVolume;
 
