@@ -26,10 +26,7 @@ export UBSAN_OPTIONS="log_path=$work/ubsan:print_stacktrace=1"
 
 start_display
 start_program
-wait_for_window 1
-main=$window
-geometry "$main"
-MX=$X MY=$Y
+wait_for_main_window
 
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$program/status"; }
 # The program's X resources, summed over its connections: name=count pairs on one line.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <clocale>
@@ -15,31 +16,31 @@
 
 #include "platform/wmp/MpvLibrary.h"
 
-namespace {
-
-// Keeps the engine's window at its surface's size.
-class ResizeWatch final : public QObject {
- public:
-  ResizeWatch(QWidget* surface, std::function<void()> onResize)
-      : QObject(surface), onResize_(std::move(onResize)) {
-    surface->installEventFilter(this);
-  }
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Resize) onResize_();
-    return false;
-  }
-
- private:
-  std::function<void()> onResize_;
-};
-
-// The window libmpv draws in. It lies over the surface at the same size, so the pointer events
-// it receives go on to the surface as they are; it takes no keyboard focus, and keys that reach
-// it all the same go to the surface too.
+// The window libmpv draws in, placed in a surface's native window and kept at its size. It lies
+// over the surface, so the pointer events it receives go on to the surface as they are; it takes
+// no keyboard focus, and keys that reach it all the same go to the surface too.
 class EngineWindow final : public QWindow {
  public:
   EngineWindow() { setFlag(Qt::WindowDoesNotAcceptFocus); }
-  QPointer<QWidget> surface;
+
+  void Enter(QWidget* surface) {
+    surface_ = surface;
+    surface->installEventFilter(this);
+    setParent(surface->windowHandle());
+    Fit();
+    show();
+  }
+  void Leave() {
+    if (!surface_) return;
+    hide();
+    setParent(nullptr);
+    surface_->removeEventFilter(this);
+    surface_ = nullptr;
+  }
+  void SetPictureShown(bool shown) {
+    pictureShown_ = shown;
+    Fit();
+  }
 
  protected:
   bool event(QEvent* event) override {
@@ -51,19 +52,35 @@ class EngineWindow final : public QWindow {
       case QEvent::Wheel:
       case QEvent::KeyPress:
       case QEvent::KeyRelease:
-        if (!surface) break;
+        if (!surface_) break;
         if (event->type() == QEvent::MouseButtonPress &&
-            (surface->focusPolicy() & Qt::ClickFocus)) {
-          surface->setFocus(Qt::MouseFocusReason);
+            (surface_->focusPolicy() & Qt::ClickFocus)) {
+          surface_->setFocus(Qt::MouseFocusReason);
         }
-        QCoreApplication::sendEvent(surface, event);
+        QCoreApplication::sendEvent(surface_, event);
         return true;
       default:
         break;
     }
     return QWindow::event(event);
   }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) Fit();
+    return false;
+  }
+
+ private:
+  // Without a picture the window shrinks to a corner rather than hiding: libmpv's video output
+  // waits for its window to be shown.
+  void Fit() {
+    if (surface_) setGeometry(pictureShown_ ? surface_->rect() : QRect(0, 0, 1, 1));
+  }
+
+  QPointer<QWidget> surface_;
+  bool pictureShown_ = false;
 };
+
+namespace {
 
 MpvEngine* parked = nullptr;
 std::optional<HeldFile> parkedFile;
@@ -111,7 +128,6 @@ MpvEngine::~MpvEngine() {
   // The core's decoder and output threads are gone, but glibc keeps what they freed in their
   // arenas; every new core would add to it. Give it back now.
   malloc_trim(0);
-  if (surface_) delete resizeWatch_;
   delete window_;
 }
 
@@ -120,12 +136,11 @@ void MpvEngine::ShowIn(QWidget* surface) {
   surface->setAttribute(Qt::WA_NativeWindow);
   surface->setAttribute(Qt::WA_DontCreateNativeAncestors);
   surface->winId();  // its native window, now that the surface has its parent
-  if (first) window_ = new EngineWindow;
-  surface_ = surface;
-  static_cast<EngineWindow*>(window_)->surface = surface;
-  window_->setParent(surface->windowHandle());
-  resizeWatch_ = new ResizeWatch(surface, [this] { FitToSurface(); });
-  FitToSurface();
+  if (first) {
+    window_ = new EngineWindow;
+    window_->SetPictureShown(pictureShown_);
+  }
+  window_->Enter(surface);
   if (first) {
     auto wid = static_cast<std::int64_t>(window_->winId());
     Mpv().set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
@@ -133,7 +148,6 @@ void MpvEngine::ShowIn(QWidget* surface) {
     Mpv().set_property_string(mpv_, "gpu-context", "x11egl");
     Mpv().set_property_string(mpv_, "vo", "gpu,x11");
   }
-  window_->show();
   // libmpv's video output waits, on its own connection, for its window to be shown inside
   // these; the requests must reach the server before anything here waits for libmpv.
   if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
@@ -143,24 +157,11 @@ void MpvEngine::ShowIn(QWidget* surface) {
 
 void MpvEngine::SetPictureShown(bool shown) {
   pictureShown_ = shown;
-  FitToSurface();
+  if (window_) window_->SetPictureShown(shown);
 }
 
 void MpvEngine::LeaveSurface() {
-  if (!window_ || !surface_) return;
-  window_->hide();
-  window_->setParent(nullptr);
-  static_cast<EngineWindow*>(window_)->surface = nullptr;
-  delete resizeWatch_;
-  resizeWatch_ = nullptr;
-  surface_ = nullptr;
-}
-
-void MpvEngine::FitToSurface() {
-  // Without a picture the window shrinks to a corner rather than hiding: libmpv's video output
-  // waits for its window to be shown.
-  if (window_ && surface_)
-    window_->setGeometry(pictureShown_ ? surface_->rect() : QRect(0, 0, 1, 1));
+  if (window_) window_->Leave();
 }
 
 void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file) {
@@ -171,7 +172,7 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
   if (!qApp || quitting || QCoreApplication::closingDown()) return;  // ends here
   WatchForQuit();
   int yes = 1, no = 0;
-  double fullVolume = 100;
+  double fullVolume = kNewCoreVolume;
   Mpv().set_property(mpv, "pause", MPV_FORMAT_FLAG, &yes);
   if (!file) Mpv().command_string(mpv, "stop");
   Mpv().set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &fullVolume);

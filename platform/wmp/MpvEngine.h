@@ -9,15 +9,17 @@
 // A parked engine that no player takes before the event loop turns again is ended then; once the
 // application is quitting, an engine is ended at once instead of parked. GUI thread only.
 #pragma once
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string>
 
 struct mpv_handle;
+
+// A new core's volume, which a player that has no core yet also reports.
+constexpr int kNewCoreVolume = 100;
 class QWidget;
-class QWindow;
+class EngineWindow;
 
 class MpvEngine {
  public:
@@ -42,12 +44,9 @@ class MpvEngine {
 
  private:
   explicit MpvEngine(mpv_handle* mpv) : mpv_(mpv) {}
-  void FitToSurface();
 
   mpv_handle* mpv_;
-  QWindow* window_ = nullptr;  // owned; created at the first ShowIn
-  QPointer<QWidget> surface_;
-  QObject* resizeWatch_ = nullptr;  // owned by surface_
+  EngineWindow* window_ = nullptr;  // owned; created at the first ShowIn
   bool pictureShown_ = false;
 };
 

@@ -28,9 +28,6 @@ enum Observed : std::uint64_t {
   kVoConfigured,
 };
 
-// A new core's volume, which a player without one yet reports.
-constexpr int kNewVolume = 100;
-
 // Positions closer than this are the same picture to the eye.
 constexpr double kSameFrame = 0.1;
 
@@ -147,10 +144,10 @@ bool MpvPlayer::EnsureEngine() {
   }
   StartEngine();
   // What was set before the engine existed.
-  if (volume_ != kNewVolume) SetVolume(volume_);
+  if (volume_ != kNewCoreVolume) SetVolume(volume_);
   if (muted_) SetMuted(true);
   SetStretchToFit(stretch_);
-  if (view_ && attached_ && !Headless()) engine_->ShowIn(view_->Surface());
+  ShowEngine();
   return true;
 }
 
@@ -205,9 +202,12 @@ void MpvPlayer::AttachTo(QWidget* container) {
   }
   layout->addWidget(view_);
   view_->show();
-  attached_ = true;
-  if (!mpv_ || Headless()) return;
-  engine_->ShowIn(view_->Surface());
+  ShowEngine();
+}
+
+void MpvPlayer::ShowEngine() {
+  // Once there is both an engine and a container to draw in.
+  if (mpv_ && view_ && view_->parentWidget() && !Headless()) engine_->ShowIn(view_->Surface());
 }
 
 void MpvPlayer::Load(const QString& target, bool isUrl) {
@@ -532,29 +532,28 @@ void MpvPlayer::HandleEvent(void* raw) {
       }
       if (id == kPause || id == kVolume || id == kDuration || id == kTitle) emit stateChanged();
       if (!view_) break;
-      if (property->format == MPV_FORMAT_DOUBLE) {
-        double value = *static_cast<double*>(property->data);
+      if (id == kTimePos &&
+          (property->format == MPV_FORMAT_DOUBLE || property->format == MPV_FORMAT_INT64)) {
         // Until a seek lands, the clock still tells where the file was before it.
-        if (event->reply_userdata == kTimePos && seekTarget_) break;
-        if (event->reply_userdata == kTimePos) {
-          timePos_ = value;
-          // A file cut short opens and ends without its clock ever moving.
-          if (value > 0.05 && !playedSomething_) {
-            playedSomething_ = true;
-            ObserveClock(false);
-          }
+        if (seekTarget_) break;
+        timePos_ = property->format == MPV_FORMAT_DOUBLE
+                       ? *static_cast<double*>(property->data)
+                       : static_cast<double>(*static_cast<std::int64_t*>(property->data));
+        // A file cut short opens and ends without its clock ever moving.
+        if (timePos_ > 0.05 && !playedSomething_) {
+          playedSomething_ = true;
+          ObserveClock(false);
         }
-        if (event->reply_userdata == kDuration) duration_ = value;
-        if (event->reply_userdata == kVolume)
-          view_->SetVolume(static_cast<int>(std::lround(value)));
         view_->SetTimes(timePos_, duration_);
-      } else if (property->format == MPV_FORMAT_INT64 && id == kTimePos && !seekTarget_) {
-        timePos_ = static_cast<double>(*static_cast<std::int64_t*>(property->data));
+      } else if (property->format == MPV_FORMAT_DOUBLE) {
+        double value = *static_cast<double*>(property->data);
+        if (id == kDuration) duration_ = value;
+        if (id == kVolume) view_->SetVolume(static_cast<int>(std::lround(value)));
         view_->SetTimes(timePos_, duration_);
       } else if (property->format == MPV_FORMAT_FLAG) {
         bool flag = *static_cast<int*>(property->data) != 0;
-        if (event->reply_userdata == kPause) UpdateTransport();
-        if (event->reply_userdata == kMute) view_->SetMuted(flag);
+        if (id == kPause) UpdateTransport();
+        if (id == kMute) view_->SetMuted(flag);
       }
       break;
     }

@@ -99,6 +99,7 @@ class MpvPlayer : public QObject {
   void UpdateTransport();
   void Fail(const QString& reason);
   bool EnsureEngine();
+  void ShowEngine();
   void ObserveClock(bool fine);
   void StartEngine();
   void TakeHeldFile();
@@ -120,9 +121,8 @@ class MpvPlayer : public QObject {
   bool seeking_ = false;      // a seek was started and its first frame is not there yet
   bool soughtToEnd_ = false;  // the last seek asked for the file's last seconds
   bool stretch_ = true;
-  int volume_ = 100;       // kept while there is no engine yet
-  bool muted_ = false;     // the same
-  bool attached_ = false;  // shown in a container
+  int volume_ = kNewCoreVolume;  // kept while there is no engine yet
+  bool muted_ = false;           // the same
   bool closed_ = false;
   std::optional<bool> clockFine_;  // the clock observed to the frame, or in whole seconds
   QString source_;

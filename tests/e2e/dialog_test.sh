@@ -21,10 +21,7 @@ export PATH="$work/bin:$PATH"
 
 start_display
 start_program
-wait_for_window 1
-main=$window
-geometry "$main"
-MX=$X MY=$Y
+wait_for_main_window
 
 # Play a file, so that the dialog can be seen not to stop it.
 xdotool mousemove $((MX + 56)) $((MY + 20)) click 1

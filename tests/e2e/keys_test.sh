@@ -10,10 +10,7 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=120 \
   fail "could not make the test video"
 start_display
 start_program
-wait_for_window 1
-main=$window
-geometry "$main"
-MX=$X MY=$Y MW=$WIDTH MH=$HEIGHT
+wait_for_main_window
 
 xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
 wait_for_open_dialog

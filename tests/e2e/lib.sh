@@ -161,6 +161,14 @@ wait_for_window() {
   wait_for 10 "the window manager to frame the window" managed "$window"
 }
 
+# Waits for the program's main window (caption 1): sets main, and its client's MX MY MW MH.
+wait_for_main_window() {
+  wait_for_window 1
+  main=$window
+  geometry "$main"
+  MX=$X MY=$Y MW=$WIDTH MH=$HEIGHT
+}
+
 # The id of the program's visible top-level window whose title is exactly $1.
 window_titled() { xdotool search --all --onlyvisible --pid "$program" --name "^$1\$" | head -1; }
 has_window_titled() { [ -n "$(window_titled "$1")" ]; }
