@@ -14,6 +14,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/wmp/CodePages.h"
 #include "platform/wmp/MpvLibrary.h"
 
 // The window libmpv draws in, placed in a surface's native window and kept at its size. It lies
@@ -187,7 +188,7 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
       qApp,
       [] {
         EndParkedEngine();
-        malloc_trim(0);
+        ReleaseUnusedMemory();
       },
       Qt::QueuedConnection);
 }

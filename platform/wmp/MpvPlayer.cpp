@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/wmp/CodePages.h"
 #include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvEngine.h"
 #include "platform/wmp/MpvLibrary.h"
@@ -543,6 +544,8 @@ void MpvPlayer::HandleEvent(void* raw) {
         if (timePos_ > 0.05 && !playedSomething_) {
           playedSomething_ = true;
           ObserveClock(false);
+          // The file plays: what choosing and opening it ran through is not needed again.
+          ReleaseUnusedMemory();
         }
         view_->SetTimes(timePos_, duration_);
       } else if (property->format == MPV_FORMAT_DOUBLE) {
