@@ -3,6 +3,8 @@
 // sanitizers too, where it shows that the players handed over leak nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "../support/gui_test_support.h"
 #include "../support/temp_files.h"
 #include "../support/test_media.h"
@@ -44,6 +46,7 @@ TEST(RebuildSoak, FiftyRebuildsKeepTheFileThePositionAndTheVolume) {
   ASSERT_EQ(settings->put_volume(40), S_OK);
   ASSERT_TRUE(WaitFor([&] { return StateOf(form).position > 0.5; }));
 
+  const qsizetype widgets = QApplication::allWidgets().size();
   for (int i = 0; i < 50; ++i) {
     form.SetClientWidth(form.ClientWidth() + (i % 2 ? -4 : 4));
     ASSERT_TRUE(WaitFor([&] { return form.RebuildPending(); })) << i;
@@ -62,6 +65,10 @@ TEST(RebuildSoak, FiftyRebuildsKeepTheFileThePositionAndTheVolume) {
     EXPECT_LT(now.position, saved + 2) << i;
     EXPECT_EQ(now.volume, 40) << i;
   }
+  // The players destroyed took their widgets with them; the form's children would hide a leak
+  // from the sanitizers.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(QApplication::allWidgets().size(), widgets);
 }
 
 }  // namespace
