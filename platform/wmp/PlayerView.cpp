@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -26,10 +28,25 @@ QString FormatTime(double seconds) {
                : QString::asprintf("%lld:%02lld", m, s);
 }
 
+// The buttons' pictures, made once for the process. Qt caches an icon's drawn pixmaps under the
+// icon's own key, so a new icon for every player and every play/pause would pile up in that
+// cache with each rebuild.
+const QIcon& TransportIcon(QStyle::StandardPixmap which) {
+  static std::map<QStyle::StandardPixmap, QIcon>* icons = nullptr;
+  if (!icons) {
+    icons = new std::map<QStyle::StandardPixmap, QIcon>;
+    // Pixmaps must go before the application does.
+    qAddPostRoutine([] { delete std::exchange(icons, nullptr); });
+  }
+  auto [entry, added] = icons->try_emplace(which);
+  if (added) entry->second = QApplication::style()->standardIcon(which);
+  return entry->second;
+}
+
 QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name,
                         const QString& tip) {
   auto* button = new QToolButton(parent);
-  button->setIcon(parent->style()->standardIcon(icon));
+  button->setIcon(TransportIcon(icon));
   button->setObjectName(name);
   button->setToolTip(tip);
   button->setAutoRaise(true);
@@ -167,13 +184,12 @@ void PlayerView::SetTimes(double position, double duration) {
 }
 
 void PlayerView::SetPaused(bool paused) {
-  playPause_->setIcon(style()->standardIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+  playPause_->setIcon(TransportIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
   playPause_->setToolTip(paused ? tr("Play (Space)") : tr("Pause (Space)"));
 }
 
 void PlayerView::SetMuted(bool muted) {
-  mute_->setIcon(
-      style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  mute_->setIcon(TransportIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
   mute_->setToolTip(muted ? tr("Unmute (M)") : tr("Mute (M)"));
 }
 

@@ -347,3 +347,29 @@ TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Qt keeps an icon's drawn pictures in its pixmap cache under the icon's key: a view that made
+// new icons for every player, or at every play and pause, would add to that cache each time.
+TEST(PlayerViewIcons, EveryViewAndEveryToggleReusesTheSameIcons) {
+  auto keyOf = [](PlayerView& view, const char* button) {
+    return view.findChild<QToolButton*>(button)->icon().cacheKey();
+  };
+  PlayerView first;
+  const qint64 play = keyOf(first, "PlayPause"), mute = keyOf(first, "Mute");
+  first.SetPaused(false);
+  EXPECT_NE(keyOf(first, "PlayPause"), play);  // the pause picture
+  first.SetPaused(true);
+  first.SetMuted(true);
+  first.SetMuted(false);
+  EXPECT_EQ(keyOf(first, "PlayPause"), play);
+  EXPECT_EQ(keyOf(first, "Mute"), mute);
+
+  PlayerView rebuilt;
+  EXPECT_EQ(keyOf(rebuilt, "PlayPause"), play);
+  EXPECT_EQ(keyOf(rebuilt, "Stop"), keyOf(first, "Stop"));
+  EXPECT_EQ(keyOf(rebuilt, "Mute"), mute);
+}
+
+}  // namespace
