@@ -2,7 +2,6 @@
 // answers on a thread of its own, since the shell's request blocks the GUI thread until it is
 // answered; that thread's event loop needs the application object, hence the GUI test binary.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
@@ -24,6 +23,7 @@
 #include "info/InfoLinks.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/shell.h"
+#include "tests/support/dbus_daemon.h"
 #include "tests/support/temp_files.h"
 
 namespace {
@@ -75,20 +75,14 @@ class PrivateBusWithFileManager {
  public:
   PrivateBusWithFileManager() {
     if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) savedAddress_ = old;
-    FILE* out =
-        popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!out) return;
-    char line[512];
-    if (std::fgets(line, sizeof line, out)) address_ = std::strtok(line, "\n");
-    if (std::fgets(line, sizeof line, out)) pid_ = std::atoi(line);
-    pclose(out);
-    if (pid_ <= 0 || address_.empty()) return;
-    setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    if (!daemon_.Running()) return;
+    setenv("DBUS_SESSION_BUS_ADDRESS", daemon_.Address().c_str(), 1);
 
     thread_.start();
     manager_ = new StandInFileManager;
     manager_->moveToThread(&thread_);
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address_), kName);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QString::fromStdString(daemon_.Address()), kName);
     ready_ = bus.isConnected() &&
              bus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), manager_) &&
              bus.registerService(QStringLiteral("org.freedesktop.FileManager1"));
@@ -105,7 +99,7 @@ class PrivateBusWithFileManager {
       thread_.quit();
       thread_.wait();
     }
-    if (pid_ > 0) kill(pid_, SIGTERM);
+    daemon_.End();
     if (savedAddress_)
       setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress_->c_str(), 1);
     else
@@ -117,8 +111,7 @@ class PrivateBusWithFileManager {
  private:
   static inline const QString kName = QStringLiteral("kbx-test-file-manager");
   std::optional<std::string> savedAddress_;
-  std::string address_;
-  pid_t pid_ = 0;
+  TestDbusDaemon daemon_{"--session"};
   QThread thread_;
   StandInFileManager* manager_ = nullptr;
   bool ready_ = false;

@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "platform/com/com.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
+#include "tests/support/dbus_daemon.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
@@ -130,26 +130,8 @@ class StandInOpener {
 };
 
 // A private session bus: dbus-daemon started for the test and ended by its pid.
-class PrivateBus {
- public:
-  PrivateBus() {
-    FILE* out =
-        popen("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null", "r");
-    if (!out) return;
-    char line[512];
-    if (std::fgets(line, sizeof line, out)) address_ = std::strtok(line, "\n");
-    if (std::fgets(line, sizeof line, out)) pid_ = std::atoi(line);
-    pclose(out);
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-  }
-  bool Running() const { return pid_ > 0 && !address_.empty(); }
-  const std::string& Address() const { return address_; }
-
- private:
-  std::string address_;
-  pid_t pid_ = 0;
+struct PrivateBus : TestDbusDaemon {
+  PrivateBus() : TestDbusDaemon("--session") {}
 };
 
 std::intptr_t Value(HINSTANCE result) {

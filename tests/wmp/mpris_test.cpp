@@ -3,7 +3,6 @@
 #include "platform/wmp/Mpris.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -14,7 +13,6 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QObject>
-#include <QProcess>
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
@@ -28,6 +26,7 @@
 #include "platform/com/object.h"
 #include "platform/com/widestring.h"
 #include "platform/wmp/WMPLib.h"
+#include "tests/support/dbus_daemon.h"
 
 namespace {
 
@@ -54,30 +53,16 @@ class PrivateSessionBus : public ::testing::Environment {
         << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + QString::fromStdString(config),
-                  QStringLiteral("--fork"), QStringLiteral("--print-address=1"),
-                  QStringLiteral("--print-pid=1")});
-    if (!daemon.waitForFinished(10000) || daemon.exitStatus() != QProcess::NormalExit ||
-        daemon.exitCode() != 0) {
-      error = "dbus-daemon did not start: " + daemon.errorString().toStdString() + " " +
-              daemon.readAllStandardError().toStdString();
+    daemon_ = std::make_unique<TestDbusDaemon>("--config-file=" + config);
+    if (!daemon_->Running()) {
+      error = "dbus-daemon did not start, or gave no address and process id";
       return;
     }
-    const QStringList lines =
-        QString::fromUtf8(daemon.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    if (lines.size() < 2 || lines[1].trimmed().toInt() <= 0) {
-      error = "dbus-daemon gave no address and process id";
-      return;
-    }
-    address = lines[0].trimmed();
-    pid_ = lines[1].trimmed().toInt();
+    address = QString::fromStdString(daemon_->Address());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
   }
   void TearDown() override {
-    if (pid_ > 0) kill(pid_, SIGTERM);
-    pid_ = 0;
+    daemon_.reset();  // before its folder
     folder_.reset();
   }
 
@@ -86,7 +71,7 @@ class PrivateSessionBus : public ::testing::Environment {
 
  private:
   std::unique_ptr<TempDir> folder_;
-  pid_t pid_ = 0;
+  std::unique_ptr<TestDbusDaemon> daemon_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kBus =
