@@ -133,9 +133,7 @@ playing_pair() {  # CPU and RSS while playing
     if [ "$side" = ours ]; then
       start_kestrelbox
       geometry "$window"
-      xdotool mousemove $((X + 56)) $((Y + 20)) click 1
-      wait_for_open_dialog
-      choose_in_open_dialog "$work/720p30.mp4"
+      open_file "$X" "$Y" "$work/720p30.mp4"
       wait_for 20 "the clip to play" playing 0.5
       area=$(picture_area)
     else

@@ -13,9 +13,7 @@ start_display
 start_program
 wait_for_window 1
 geometry "$window"
-xdotool mousemove $((X + 56)) $((Y + 20)) click 1
-wait_for_open_dialog
-choose_in_open_dialog "$work/clip.mkv"
+open_file "$X" "$Y" "$work/clip.mkv"
 wait_for 15 "the clip to play" playing 0.5
 
 figures() {  # RSS in KiB, open files, threads

@@ -1,6 +1,5 @@
 #include "platform/wmp/MpvEngine.h"
 
-#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
@@ -126,9 +125,6 @@ MpvEngine::~MpvEngine() {
   Mpv().set_wakeup_callback(mpv_, nullptr, nullptr);
   // The core ends before the window it draws into goes away.
   Mpv().terminate_destroy(mpv_);
-  // The core's decoder and output threads are gone, but glibc keeps what they freed in their
-  // arenas; every new core would add to it. Give it back now.
-  malloc_trim(0);
   delete window_;
 }
 
@@ -183,7 +179,8 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
   parked = engine.release();
   parkedFile = std::move(file);
   // A rebuild takes the engine within the same turn of the event loop; nobody will later. Then,
-  // out of the rebuild's way, what the closed player freed goes back to the system.
+  // out of the rebuild's way, what the closed player freed goes back to the system, and what an
+  // ended core's decoder and output threads left in glibc's arenas with it.
   QMetaObject::invokeMethod(
       qApp,
       [] {

@@ -46,10 +46,6 @@ measure() {  # the main window's client: MX MY MW MH
 }
 measure
 
-open_dialog() {
-  xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
-  wait_for_open_dialog
-}
 # Clicks the dialog's Cancel button (bottom right) until the dialog goes: the first click may only
 # close the name completion's list, as a click outside a list does.
 cancel_dialog() {
@@ -62,10 +58,7 @@ cancelled() {
   xdotool mousemove $cancel_at click 1
   return 1
 }
-choose() {  # choose PATH: typed into the dialog's name field, then Return
-  open_dialog
-  choose_in_open_dialog "$1"
-}
+choose() { open_file "$MX" "$MY" "$1"; }  # choose PATH through the file button and the dialog
 # The picture area: below the button panel (41 px), above the transport bar (about 30 px).
 picture_crop() {
   import -silent -window root -crop "$((MW - 20))x$((MH - 91))+$((MX + 10))+$((MY + 51))" +repage "$1"
@@ -97,7 +90,7 @@ wait_for 15 "the first file to play" plays "$c/clip.mkv"
 
 # The dialog refuses a name that does not exist: it says so in a box of its own, and the player
 # goes on with what it had.
-open_dialog
+click_file_button "$MX" "$MY"
 xdotool type --delay 1 "$c/missing.mkv"
 xdotool key Return
 windows_titled_open() {  # windows_titled_open COUNT
@@ -110,7 +103,7 @@ cancel_dialog
 plays "$c/clip.mkv" || fail "the missing name changed the player: $(status) $(current_path)"
 
 # A folder's name opens the folder in the dialog instead of choosing it.
-open_dialog
+click_file_button "$MX" "$MY"
 xdotool type --delay 1 "$c/folder.mkv"
 xdotool key Return
 cancel_dialog
@@ -165,7 +158,7 @@ done
 
 # A name with a newline cannot be typed: the dialog's completion gives it, as it would a user
 # who types its beginning and picks it from the list.
-open_dialog
+click_file_button "$MX" "$MY"
 geometry "$(window_titled Open)"
 under_name() { import -silent -window root -crop "300x30+$((X + 100))+$((Y + HEIGHT - 45))" +repage "$1"; }
 under_name "$work/before.png"

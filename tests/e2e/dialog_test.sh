@@ -24,9 +24,7 @@ start_program
 wait_for_main_window
 
 # Play a file, so that the dialog can be seen not to stop it.
-xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
-wait_for_open_dialog
-choose_in_open_dialog "$work/clip.mkv"
+open_file "$MX" "$MY" "$work/clip.mkv"
 wait_for 15 "the file to play" playing 0.5
 
 xdotool mousemove $((MX + 160)) $((MY + 20)) click 1

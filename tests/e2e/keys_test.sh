@@ -12,9 +12,7 @@ start_display
 start_program
 wait_for_main_window
 
-xdotool mousemove $((MX + 56)) $((MY + 20)) click 1
-wait_for_open_dialog
-choose_in_open_dialog "$work/clip.mkv"
+open_file "$MX" "$MY" "$work/clip.mkv"
 wait_for 15 "the file to open" opened
 wait_for 15 "the position to move" playing 0.5
 

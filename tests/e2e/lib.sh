@@ -191,6 +191,17 @@ choose_in_open_dialog() {
   fail "the open dialog did not take $1"
 }
 open_dialog_gone() { ! has_window_titled Open; }
+# Clicks the file button of the main window whose client's top-left is at X Y, and waits for the
+# open dialog: click_file_button X Y.
+click_file_button() {
+  xdotool mousemove $(($1 + 56)) $(($2 + 20)) click 1
+  wait_for_open_dialog
+}
+# Opens PATH as a user does, through the file button and the open dialog: open_file X Y PATH.
+open_file() {
+  click_file_button "$1" "$2"
+  choose_in_open_dialog "$3"
+}
 
 # Client geometry of a window on the screen: sets X Y WIDTH HEIGHT. (xwininfo, not xdotool:
 # under a reparenting window manager xdotool counts the frame's offset twice.)

@@ -19,12 +19,7 @@ wait_for 10 "the player on the bus" is_status Stopped
 listed() { playerctl -l 2>/dev/null | grep -qx "$(playerctl_name)"; }
 listed || fail "playerctl does not list $(playerctl_name): $(playerctl -l 2>&1)"
 
-open_dialog() {
-  xdotool mousemove $((X + 56)) $((Y + 20)) click 1
-  wait_for_open_dialog
-}
-open_dialog
-choose_in_open_dialog "$work/clip.mkv"
+open_file "$X" "$Y" "$work/clip.mkv"
 wait_for 15 "the file to open" opened
 [ "$(status)" = Playing ] || fail "the player is $(status), not Playing"
 wait_for 15 "the position to move" playing 1
@@ -110,7 +105,7 @@ has_window_titled 2 || fail "the title-bar drag changed the caption"
 
 # Cancelling the dialog changes nothing.
 position=$(position) || fail "the player gave no position over MPRIS"
-open_dialog
+click_file_button "$X" "$Y"
 xdotool key Escape
 dialog_closed() { ! has_window_titled Open; }
 wait_for 10 "the dialog to close" dialog_closed

@@ -313,10 +313,6 @@ TEST_F(PlayerViewTest, TheBarHasTooltipsAndTabWalksItFromThePicture) {
   EXPECT_TRUE(player_->Muted());
 }
 
-}  // namespace
-
-namespace {
-
 // The clock moves at every frame; the bar redraws only what the eye can tell apart: the times
 // once a second, the knob in steps of a few tenths, and any jump at once.
 TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
@@ -345,10 +341,6 @@ TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
   EXPECT_EQ(knob->maximum(), 600);
   EXPECT_EQ(knob->value(), 101);
 }
-
-}  // namespace
-
-namespace {
 
 // Qt keeps an icon's drawn pictures in its pixmap cache under the icon's key: a view that made
 // new icons for every player, or at every play and pause, would add to that cache each time.
