@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: a button bar over the player area, and the host of the embedded player.
 #pragma once
 #include "platform/vcl/Dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference figures for bench/compare.sh, with nothing of the program in them.
 //
 //   bare_libmpv open FILE START [REPEAT]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kestrelbox side by side with the mpv player and with a bare-libmpv cold open, on one display of
 # its own (Xvfb + openbox), in one run. Each figure is measured in PAIRS alternating pairs (the
 # program first in odd pairs, the reference first in even ones); a ratio is the median of the

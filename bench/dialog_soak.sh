@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Dialog soak: opens and closes the information dialog N times on the real program (Xvfb +
 # openbox, driven like a user: a click on the version button, Shift to close), each opening held
 # long enough for its figures to refresh (they do every 500 ms). Prints the program's RSS and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the information dialog, as the version button does: creation (layout, figures,
 // fits, placement) until the window is mapped and painted. Run under a real X server
 // (QT_QPA_PLATFORM=xcb, Xvfb with a window manager). The reference is a bare Qt dialog of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timings of the player control's life and of the main window's rebuild, with the real libmpv
 // under Qt's offscreen platform (null video and audio outputs). Medians over repetitions.
 #include <benchmark/benchmark.h>

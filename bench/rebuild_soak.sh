@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuild soak: N border drags through the real window manager (Xvfb + openbox) with a clip
 # playing, each ending in a rebuild; prints the program's RSS, open files and threads after a
 # warm-up, every EVERY drags and after the drags. Usage: KESTRELBOX=build/app/Kestrelbox

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How often a window hears of a compositor's move or resize: drags the program's window under
 # headless sway with a virtual pointer at several hand speeds, and prints the intervals between
 # the ConfigureNotify events of its window, as another X client on XWayland receives them (the

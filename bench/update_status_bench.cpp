@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information dialog's refresh on the real Linux host (/proc, getrusage, the tz database,
 // the user's locale), as Timer1 runs it twice a second, and the calls it is made of.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetVersionInfoValue on the program's own executable, as the information dialog calls it: each
 // call reads the file anew (section headers, section names, ".rsrc") and converts one string.
 // Target: median at most 50 us per call.

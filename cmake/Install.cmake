@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation as a Linux desktop application, and the Debian package that CPack makes of it.
 #
 # `cmake --install` puts in place: the program, its desktop entry, its icon in the hicolor sizes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # libmpv is loaded when the first player needs it (platform/wmp/MpvLibrary.h), by the soname of
 # the library found here; only its headers are used at build time. KBX_LIBMPV_SONAME is that
 # soname, KBX_LIBMPV_PACKAGE the Debian package that holds it (a dependency dpkg-shlibdeps

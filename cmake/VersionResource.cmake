@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kbx_add_version_resource(<target>)
 #
 # Compiles app/Kestrelbox.rc with GNU windres into a .res file and embeds it in <target> as the

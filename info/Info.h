@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit Info: the information dialog and the free routines behind it.
 // Its start-up initialises COM on the GUI thread and its shutdown uninitialises it, once per run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information dialog: its creation, caption, placement, painting and keys.
 #include "info/InfoForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TInfoForm: the information dialog. Its stored layout (Info.dfm) holds every control; the form
 // fills itself in FormCreate, refreshes its figures on Timer1 and answers its link labels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell links of the Info unit and the six link handlers of TInfoForm.
 #include "info/InfoLinks.h"
 

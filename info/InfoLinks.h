@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Info unit's links to the shell: opening files, folders and addresses, the executable's
 // property sheet, the shell's special folders and the program's shortcut. Texts are ANSI.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's figures: memory status, the process's memory counters and its times, refreshed
 // by Timer1.
 #include "info/InfoStatus.h"

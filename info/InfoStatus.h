@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information dialog's figures: the machine's memory, the process's own counters and times,
 // and the two formats that show them (TInfoForm::UpdateStatus, InfoStatus.cpp).
 #pragma once

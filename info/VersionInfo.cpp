@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unit Info: the version resource reader.
 #include <algorithm>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating-system description of the unit Info: one line naming the running system, built
 // from the version record and, where the record lacks the product type, from the registry.
 #include <cstring>

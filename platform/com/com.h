@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // COM in miniature: HRESULT, GUID, IUnknown and IDispatch, BSTR, the VARIANT subset, thread
 // error info, apartments and the class registry.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ComPtr: owns one reference to a COM interface. The IID comes from the interface type (its
 // `static constexpr IID iid`), so QueryInterface and the checked cast need no IID argument.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bases for COM object implementations: reference counting, QueryInterface from a list of
 // interfaces, and a count of live objects that tests use to see that every reference was released.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two checks that turn a failed COM call into an exception.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // WideString: an owned BSTR. The empty text and the null BSTR are one value: an empty text goes
 // to COM as a null string, and a null string comes back as empty.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host: every fact the platform layer reads from the machine, behind one seam.
 // The Linux host reads the real machine; the simulated host (tests) supplies Windows facts that
 // Linux cannot give: a version record of any edition, registry keys, a missing record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real machine: uname, /etc/os-release, /proc/self/exe. It has no registry.
 // Its version record carries the layer's own platform id for Linux, the kernel release as major,
 // minor and build, and the distribution's PRETTY_NAME as the service-pack text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop facts of the Linux host.
 // - Work area: the primary screen's available geometry from Qt (which reads _NET_WORKAREA), when
 //   the process has a GUI application; none otherwise.

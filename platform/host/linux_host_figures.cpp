@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The machine's figures as Linux gives them: /proc/meminfo and /proc/self for memory,
 // getrusage and /proc/self/stat for times, the tz database through localtime_r, and the user's
 // LC_NUMERIC through newlocale (the process's locale stays as it is: libmpv needs "C").

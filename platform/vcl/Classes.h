@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Components: ownership, names, tags, and the stored values that a layout gives them.
 // A component is destroyed by its owner unless it is destroyed first; destroying it removes it
 // from its owner. Events are std::function handlers that receive the sender.

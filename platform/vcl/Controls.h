@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls: bounds, alignment, visibility, parent, caption, colour, font, cursor, hint, tab order
 // and the click event. Each control is one Qt widget, kept out of sight behind QWidget's
 // forward declaration. Positions are logical pixels; Qt scales them for the screen.

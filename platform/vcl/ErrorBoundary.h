@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one boundary through which every event handler, message handler and timer tick is called:
 // an exception that leaves it is shown in the application's default error box, and the program
 // goes on.

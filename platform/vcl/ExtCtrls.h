@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Panels, images and the window timer.
 #pragma once
 #include <algorithm>

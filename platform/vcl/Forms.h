@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms and the application object.
 //
 // A form is a top-level window whose caption is the window title. Its layout is loaded from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells the end of a move or size gesture on a top-level window under X11, which has no such
 // message. One gesture, one end:
 // - by the pointer: it opens when the window is resized or moved while a pointer button is held,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/Graphics.h"
 
 std::uint32_t ColorToRgb(TColor color) {

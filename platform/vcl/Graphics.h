@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Colours, fonts and cursors of the class library.
 #pragma once
 #include <cstdint>

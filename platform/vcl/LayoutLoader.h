@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loader of stored layouts: text in the classic form-file syntax,
 //   object Form1: TForm1
 //     Caption = '0'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window messages that the program's forms handle by number.
 #pragma once
 #include "platform/win32/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions between the class library's values and Qt's, private to the class library.
 #pragma once
 #include <QColor>

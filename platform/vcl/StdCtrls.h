@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Push buttons and labels.
 #pragma once
 #include "platform/vcl/Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identifier sets of stored layouts, one table each.
 #pragma once
 #include "platform/vcl/Controls.h"

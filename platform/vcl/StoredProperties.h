@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored properties, written once: each class lists its properties in one table (name → setter),
 // and each set of identifiers (alClient, bsSingle, clTeal, crHandPoint, tlCenter, ...) is one
 // table. A setter reads the stored value as its type and refuses a value of another kind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ShowWindow and IsWindowVisible over the class library's windows: the application's handle
 // stands for its taskbar entry, any other handle is a form's window.
 #include <QApplication>

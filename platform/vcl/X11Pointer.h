@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The few X11 pointer queries that gesture tracking needs. Xlib stays in its own file: its
 // macros clash with Qt's headers. `display` is an Xlib Display*.
 #pragma once

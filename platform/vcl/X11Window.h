@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window-manager hints sent over X11 (EWMH). Xlib stays in its own file: its macros clash with
 // Qt's headers. `display` is an Xlib Display*.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layer's ANSI code page and the conversions between it and UTF-16.
 // On the host the ANSI code page is UTF-8 (65001), so no file name is lost; tests switch it to
 // 932 (Shift-JIS) to exercise the double-byte rules. Conversions go through iconv.

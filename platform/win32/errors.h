@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Win32 error codes, the thread's last error, the one errno mapping and the message texts.
 #pragma once
 #include <string>

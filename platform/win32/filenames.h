@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time library's file-name routines over ANSI text. A delimiter is a backslash or a
 // colon, searched for from the end; a byte that is the trail byte of a double-byte character in
 // the ANSI code page never counts as one.

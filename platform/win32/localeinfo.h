@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Locale settings: the numeric separators of the user's locale (the Linux host reads LC_NUMERIC
 // of LC_ALL, LC_NUMERIC or LANG without changing the process's locale). The host knows one
 // locale, the user's: the system default answers the same.

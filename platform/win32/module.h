@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The running executable's own path, as the system reports it for the process's module.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system's version record and GetVersionExA, answered from the host's version record.
 // Two sizes of the record exist, told apart by dwOSVersionInfoSize: the basic record (148 bytes)
 // and the extended one (156 bytes). A host may offer both, only the basic one, or neither.

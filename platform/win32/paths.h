@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows view of the file system: drive Z: is the Linux root.
 // "/usr/local/bin/Kestrelbox" is "Z:\usr\local\bin\Kestrelbox". Paths are ANSI on the Windows
 // side and UTF-8 on the Linux side. A path the mapping cannot place is refused with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modules loaded at run time, and the process-status module, the one module there is.
 // The layer has no Windows libraries to map: a small table of modules that the layer implements
 // stands in for them. "PSAPI.dll" offers "GetProcessMemoryInfo"; the host says whether the module

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A read-only registry: the keys under HKEY_LOCAL_MACHINE are the host's (a simulated host's in
 // tests; the Linux host has none). A key's values are taken from the host when it is opened.
 // The functions return an LSTATUS and leave the last error alone, as the registry's do; a failure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell: opening a document, folder or address with its default handler, the property sheet
 // of a file, and the file-system folders that the shell names.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell-link class: a shortcut object that saves itself as a shell-link (.lnk) file in the
 // public binary format.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // String routines of the system that the program calls by name.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory status, the process's times, the clock and the time zone, answered from the host's
 // figures (the Linux host: /proc, getrusage, the tz database).
 // Records keep the Windows fields and size fields; pointer-sized fields follow our 64-bit build,

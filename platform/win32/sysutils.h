@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time library's exception classes that the layer raises and the program may catch.
 #pragma once
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows scalar types and the handful of constants that every part of the layer shares.
 // Sizes follow our 64-bit build: handles and pointer-sized integers are 64 bits wide.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version library: a file's version resource (VS_VERSIONINFO) by the Windows names.
 // The version data is found in our ELF executables' ".rsrc" section, which holds a compiled .res
 // file, and in Windows PE files' resource directory; the RT_VERSION resource named 1 is taken,

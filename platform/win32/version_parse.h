@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readers of the formats that carry a version resource, for the version library.
 // Every function here works on a byte span it is given and answers with offsets into that span
 // or values read from it: no I/O, no allocation, no read outside the span, whatever the bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windowing calls the program makes: the desktop's work area, and showing or hiding a
 // window (the application's own window stands for its taskbar entry).
 #pragma once

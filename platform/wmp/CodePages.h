@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages of code and constant data that the program and the libraries it started with have
 // mapped in. Start-up, dialogs and a rebuild run through much toolkit code that playing never
 // touches again, and those pages would stay counted in the program's resident memory for good.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media player control: a COM object over MpvPlayer, registered under the control's class id.
 #include <QRegularExpression>
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player on the desktop bus: the media-player interface MPRIS 2 (`org.mpris.MediaPlayer2` and
 // `org.mpris.MediaPlayer2.Player` at /org/mpris/MediaPlayer2), so that media keys, desktop media
 // widgets and playerctl see and drive the player.

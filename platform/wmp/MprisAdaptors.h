@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two MPRIS interfaces as QtDBus adaptors of the service object: each property and method
 // forwards to MprisService. Property names, method names and types are the wire's.
 #pragma once

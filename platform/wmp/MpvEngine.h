@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One libmpv core and the native window it draws into, and their hand-over from a player that
 // closes to the next one created. A rebuilt control thus starts no new core and no new video
 // output, and a file it is given back that the core still has open plays on where it was.

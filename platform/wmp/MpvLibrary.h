@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmpv's client functions, from the library loaded when the first engine is created rather than
 // at the program's start. libmpv brings a hundred-odd libraries; loaded with the program, they
 // are mapped, relocated and initialised before the first window can show, and every symbol the

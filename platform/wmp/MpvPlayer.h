@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player behind the media player control: one libmpv instance, its video surface (a native
 // child window that libmpv draws into) and a transport bar under it. GUI thread only: libmpv's
 // wakeup callback merely posts to the GUI thread, which drains the events. The open player is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control's window: the video surface, a message shown in place of the picture, and the
 // transport bar (play/pause, stop, position slider with times, mute, volume slider).
 // Keys with the picture (or the bar) focused: Space plays or pauses, Left/Right seek 5 s,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media player control's interfaces, as far as the program and the host component use them.
 //
 // Lifetime: the control is a COM object created by CoCreateInstance under CLSID_WindowsMediaPlayer;

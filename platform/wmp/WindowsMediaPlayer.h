@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TWindowsMediaPlayer: the class library's host component for the media player control.
 // Creating it creates the control through COM; a failure raises (EOleException; EAccessViolation
 // when the creation succeeded without an object) and leaves no component behind. The control's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and its player host over the recording player: which calls the program makes,
 // in which order, and what each failure leaves behind.
 #include <gtest/gtest.h>

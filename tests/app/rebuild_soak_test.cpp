@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window rebuilt again and again with a file playing, through the real player: every
 // new player plays the same file on from the position saved, at the volume saved. Run under the
 // sanitizers too, where it shows that the players handed over leak nothing.

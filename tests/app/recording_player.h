@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recording stand-in for the media player control, registered under the control's class id:
 // it logs every call the program makes, in order, and fails the calls a test names.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The object bases: QueryInterface from a list of interfaces, reference counts, the dispatch
 // bases, a member's failure under Invoke, and calls through an empty ComPtr.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bad input, chosen in the open dialog as a user can choose it. Each item of a corpus made here
 # shows what a user should see: a file that cannot be played shows its reason over the picture
 # (read from the screen) with the player stopped and no position (read over MPRIS); a file cut

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The information dialog as a user meets it: the version button opens it modal, titled with the
 # program's name and version, with a fixed frame, centred on the work area; the taskbar entry is
 # skipped while it is open; its figures move; its links call the desktop's opener and write the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Gestures under openbox beyond a plain drag. A resize through the window manager's keyboard
 # command (_NET_WM_MOVERESIZE, size by the keyboard: arrows, then Return) rebuilds the player once,
 # after Return. A border drag during which a second button is pressed and released rebuilds it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The keys and gestures people expect of a player, on the real program: with the picture clicked,
 # Space plays and pauses, Right/Left seek 5 s, Down/Up change the volume, M mutes; the wheel over
 # the picture changes the volume; Tab reaches the bar; a double-click makes the player alone fill

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end tests: a private X server with a window manager, a private session bus,
 # the program, its player read and driven over MPRIS, waiting for conditions with a bounded
 # timeout, and cleanup of every process by its PID.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A user's session: choose a file in the open dialog and watch it play; read and drive the player
 # over MPRIS as the desktop does (state, position, volume, play/pause, seek, playerctl); drag the
 # border and see the player rebuilt (the caption counts it) with the same file, position and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kestrelbox starts, shows its main window with the button bar over a black area, puts its player
 # on the session bus (MPRIS) with nothing loaded, and quits cleanly when the window is closed.
 # With no session bus at all it starts just the same, and says nothing about the bus.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Wayland desktop for the end-to-end tests, sourced after lib.sh: headless sway with XWayland,
 # the program floating as on a desktop, a virtual pointer as the hand, swaymsg for titles and
 # geometry, grim for pixels. Sway refuses to run as root: as root it runs as nobody, with a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a Wayland desktop, through XWayland: headless sway, driven by a virtual pointer.
 # It starts with the caption 1; a file chosen in the open dialog plays; a border drag, which the
 # compositor performs out of X's sight, rebuilds the player once (caption 2) and playback goes on

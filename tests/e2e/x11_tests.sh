@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the X11 widget tests in a display of their own, with a window manager, and a session bus of
 # their own: the players they create register there, never on the desktop's bus.
 KESTRELBOX=${KESTRELBOX:-unused}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the stored-layout loader: the input is read as a layout into a form with a
 // small table of fields and handlers (the names the program's own layouts use, so that the seeds
 // load whole). ELayoutError, or another of the layer's exceptions, is the loader's answer to bad

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the version readers: the input is tried as a .res image (and the version
 // data found in it), as version data itself, as a PE resource directory and section table, and as
 // ELF headers. AddressSanitizer catches any read outside the input; an answer that points outside

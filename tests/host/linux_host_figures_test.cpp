@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux host's figures against the same facts read here by other means: /proc by line
 // search, sysinfo(2), getrusage(2), clock_gettime(2), localtime_r and newlocale. System-wide
 // figures move while the test reads them, so a figure must fall between readings taken around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux host: parsing os-release and kernel releases, and the line it gives on this machine,
 // checked against uname(2) and os-release as read here by other means.
 #include "platform/host/linux_host.h"

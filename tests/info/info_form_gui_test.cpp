@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information dialog over a simulated host: its caption and texts, its fits and placement,
 // and its keys.
 #include <gtest/gtest.h>

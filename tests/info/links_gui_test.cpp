@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's link labels, clicked as the class library clicks them (through the handlers the
 // stored layout bound and the error boundary), over a simulated host with real folders.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Info unit's shell routines over the simulated host: where ShellOpen starts, what the special
 // folders give, the shortcut file CreateShortcut writes, and how it fails with the real class,
 // without it, and with fakes that lack an interface or record every call.

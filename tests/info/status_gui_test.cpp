@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's figures: the nine captions UpdateStatus writes from a simulated host, the process
 // times in zones with and without daylight-saving time, a missing process-status library, and
 // Timer1's refresh: disabled while it runs, restarted after it, left off when it raises.

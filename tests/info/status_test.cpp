@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures' routines: the size and duration formats, day serials and the seconds between
 // them, and the run-time loaded process-status library, over a simulated host.
 #include <gtest/gtest.h>

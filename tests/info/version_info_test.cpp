@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetVersionInfoValue and VersionInfoKeys on the program's own executable and on fixtures.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

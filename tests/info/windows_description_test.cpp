@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating-system description over a simulated host: one table per tier, the registry's
 // product options, the fallbacks, and every registry key closed after each description.
 #include <gtest/gtest.h>

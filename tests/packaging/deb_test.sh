@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package CPack makes of a build, read without installing it: its name and version,
 # dependencies from dpkg-shlibdeps plus the ones it cannot see, the installed files, and a
 # stripped program that still carries its version resource (the information dialog reads it).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` of a build into a folder of its own (DESTDIR, prefix /usr), then what a
 # desktop and its tools read of it: the program under the name its desktop entry starts, the
 # desktop entry (desktop-file-validate, no MIME types, no file arguments), the icon it names in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dbus-daemon of a test's own, started with --fork and ended by its process id.
 #pragma once
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Widget and player tests run under Qt's offscreen platform, with the class library's
 // application object initialised as the program does it.
 #include <gtest/gtest.h>

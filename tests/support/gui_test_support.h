@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for widget and player tests.
 #pragma once
 #include <chrono>

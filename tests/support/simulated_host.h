@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host whose facts a test sets: any Windows version record, registry keys, no record at all,
 // or a version record that cannot be read.
 #pragma once

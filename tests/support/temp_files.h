@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A temporary folder for a test, and the Windows view of the Linux paths in it.
 #pragma once
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Media files that tests make for themselves with ffmpeg.
 #pragma once
 #include <string>

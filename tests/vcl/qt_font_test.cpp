@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A font's stored height becomes a Qt pixel size: negative heights are the character height,
 // positive ones the cell (which holds some leading). A stored layout may hold any int.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pointer for tests under a wlroots compositor: moves, presses and releases as a hand would,
 // through the compositor's virtual-pointer protocol (headless sway has no pointer of its own).
 //

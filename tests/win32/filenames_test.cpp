@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-name routines over one table: drive roots, trailing backslashes, texts without a
 // delimiter, addresses, and Shift-JIS names whose trail byte is 0x5C.
 #include "platform/win32/filenames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading what lnkinfo and exiftool print about a shortcut.
 #pragma once
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GetVersionExA over a simulated host: which record sizes succeed, and what they are filled with.
 #include "platform/win32/osversion.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The registry stand-in over a simulated host: open, query, close, and the count of open keys.
 #include "platform/win32/registry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "properties" verb against a stand-in file manager on a private session bus. The stand-in
 // answers on a thread of its own, since the shell's request blocks the GUI thread until it is
 // answered; that thread's event loop needs the application object, hence the GUI test binary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell over the real Linux host (a stand-in xdg-open first in PATH that records what it
 // was given, HOME and the XDG variables pointed at temporary folders, a private session bus) and
 // over the simulated host where only it can say what was launched or fail on purpose.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell-link class under generated paths: shortcuts to random ASCII, Japanese (in code pages
 // 65001 and 932) and long (beyond MAX_PATH) paths, each saved in its target's folder and read
 // back by lnkinfo (liblnk-utils), which must find the same path, working directory and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell-link class: the bytes it saves (read back by the format's own rules and by lnkinfo
 // and exiftool), its atomic replacement of the file, and its failures.
 #include "platform/win32/shelllink.h"

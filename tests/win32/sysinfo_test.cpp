@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory status, the run-time loaded process-status module, process times, calendar conversion,
 // the time zone record and the locale's separators, over a simulated host.
 #include "platform/win32/sysinfo.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Version-resource fixtures and the independent checks of our version resource.
 # Included by tests/CMakeLists.txt after kbx_unit_tests is defined.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure readers of .res images and version data, on windres output and damaged copies of it.
 #include "platform/win32/version_parse.h"
 

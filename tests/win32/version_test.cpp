@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version library on real files: the program's own executable, fixtures compiled by windres
 // and wrapped as ELF (64 and 32 bit) and as PE, and files that must fail.
 #include "platform/win32/version.h"

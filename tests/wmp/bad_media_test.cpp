@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the player shows for each kind of file a user may choose, with the real libmpv headless:
 // the reason in place of the picture for what cannot be played, the file itself for what can,
 // and the next good file playing afterwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Letting go of resident code: the toolkit's code pages leave the process's resident set, code
 // runs on, and pages the program has written (relocated pointers, data) keep what they hold.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The media player control with the real libmpv, headless (null video and audio outputs).
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player on the desktop bus: MPRIS 2 read and driven from a second connection to a private
 // session bus, as a desktop media widget would, with the real libmpv headless.
 #include "platform/wmp/Mpris.h"

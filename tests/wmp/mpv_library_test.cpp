@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libmpv loaded by its soname when the first engine starts: the real one, one that is missing,
 // and a library that is not libmpv.
 #include <gtest/gtest.h>

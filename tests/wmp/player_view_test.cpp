@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player's own window as a user drives it, with the real libmpv headless: the transport
 // button's state, the keys on the picture, the wheel, full screen for the view alone, and the
 // bar's tooltips and keyboard order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host component over the real control: creation, hosting, the address property and the
 // click event.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player control in a real X server with a window manager: libmpv draws the picture inside
 // the control's area, and a real click on it reaches the host component's OnClick.
 #include <gtest/gtest.h>

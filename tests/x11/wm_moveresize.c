@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks the window manager to start a move or resize of a window, as a window's own menu or a
 // client-side decoration does: the EWMH _NET_WM_MOVERESIZE client message to the root window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the built version fixtures are, in the Linux and in the Windows view.
 #pragma once
 #include <string>
