@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include "platform/vcl/OpenDialogListeners.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredProperties.h"
 #include "platform/win32/codepage.h"
@@ -24,6 +25,7 @@ bool TOpenDialog::Execute() {
       dialog.setDirectory(QString::fromStdString(*dir));
   }
   dialog.setObjectName("OpenDialog");
+  NotifyOpenDialogListeners();
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString chosen = dialog.selectedFiles().first();
   auto path = LinuxToWindowsPath(chosen.toStdString());

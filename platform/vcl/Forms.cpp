@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "platform/com/com.h"
+#include "platform/host/heap.h"
 #include "platform/host/host.h"
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/GestureTracker.h"
@@ -469,6 +470,7 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
   if (d->initialized) return;
   d->initialized = true;
+  kbx::host::LimitHeapArenas();
   if (!QApplication::instance()) {
     // Under Wayland the program runs through XWayland: its gestures need X11.
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);

@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-#include "platform/wmp/CodePages.h"
+#include "platform/host/heap.h"
 #include "platform/wmp/MpvLibrary.h"
 
 // The window libmpv draws in, placed in a surface's native window and kept at its size. It lies
@@ -145,6 +145,9 @@ void MpvEngine::ShowIn(QWidget* surface) {
     // The default context probing rejects llvmpipe and, probing further, closes fd 0.
     Mpv().set_property_string(mpv_, "gpu-context", "x11egl");
     Mpv().set_property_string(mpv_, "vo", "gpu,x11");
+    // One video output for the engine's life: libmpv would otherwise end it when a file ends
+    // and make a new one for the next, and each new output leaves memory behind for good.
+    Mpv().set_property_string(mpv_, "force-window", "yes");
   }
   // libmpv's video output waits, on its own connection, for its window to be shown inside
   // these; the requests must reach the server before anything here waits for libmpv.
@@ -186,7 +189,7 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
       qApp,
       [] {
         EndParkedEngine();
-        ReleaseUnusedMemory();
+        kbx::host::ReturnFreedMemory();
       },
       Qt::QueuedConnection);
 }

@@ -3,6 +3,9 @@
 
 #include <dlfcn.h>
 
+#include <future>
+#include <mutex>
+
 namespace {
 
 template <typename Function>
@@ -47,17 +50,45 @@ bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error)
   return true;
 }
 
+namespace {
+
+struct Loading {
+  MpvLibrary library;
+  std::string failure;
+  bool loaded = false;
+};
+
+std::once_flag loadStarted;
+std::shared_future<const Loading*> loading;
+
+// Starts loading the program's libmpv once: on a thread of its own when `early`, else at the
+// first wait for it.
+void StartLoading(bool early) {
+  std::call_once(loadStarted, [early] {
+    // Never unloaded: its threads may run until the process ends.
+    auto load = [] {
+      static Loading result;
+      result.loaded = LoadMpvLibrary(KBX_LIBMPV_SONAME, &result.library, &result.failure);
+      return static_cast<const Loading*>(&result);
+    };
+    loading = std::async(early ? std::launch::async : std::launch::deferred, load).share();
+  });
+}
+
+}  // namespace
+
+void PreloadMpv() {
+  StartLoading(true);
+}
+
 const MpvLibrary* LoadedMpv(std::string* error) {
-  // Never unloaded: its threads may run until the process ends.
-  static std::string failure;
-  static const MpvLibrary* library = [] {
-    static MpvLibrary loaded;
-    return LoadMpvLibrary(KBX_LIBMPV_SONAME, &loaded, &failure) ? &loaded : nullptr;
-  }();
-  if (!library && error) *error = failure;
-  return library;
+  StartLoading(false);
+  const Loading* result = loading.get();
+  if (!result->loaded && error) *error = result->failure;
+  return result->loaded ? &result->library : nullptr;
 }
 
 const MpvLibrary& Mpv() {
-  return *LoadedMpv();
+  static const MpvLibrary* library = LoadedMpv();
+  return *library;
 }

@@ -32,8 +32,13 @@ struct MpvLibrary {
 // be loaded or lacks a function.
 bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error);
 
-// The program's libmpv, loaded at the first call; null, with the reason in `error`, when it
-// cannot be loaded.
+// Starts loading the program's libmpv on a thread of its own, so that the first file opened does
+// not wait for it: for a moment when a file is about to be chosen. Does nothing after the first
+// call, or once the library is loaded.
+void PreloadMpv();
+
+// The program's libmpv, loaded at the first call (or waited for, when PreloadMpv started it); null,
+// with the reason in `error`, when it cannot be loaded.
 const MpvLibrary* LoadedMpv(std::string* error = nullptr);
 
 // The program's libmpv, once LoadedMpv() has succeeded: every mpv_handle comes from it.

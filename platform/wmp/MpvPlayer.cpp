@@ -12,7 +12,8 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/wmp/CodePages.h"
+#include "platform/host/heap.h"
+#include "platform/vcl/OpenDialogListeners.h"
 #include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvEngine.h"
 #include "platform/wmp/MpvLibrary.h"
@@ -27,7 +28,7 @@ enum Observed : std::uint64_t {
   kVolume,
   kMute,
   kTitle,
-  kVoConfigured,
+  kPicture,
 };
 
 // Positions closer than this are the same picture to the eye.
@@ -130,6 +131,9 @@ MpvPlayer::MpvPlayer() {
   view_->SetVolume(Volume());
   view_->SetPaused(true);
   MprisAttach(this);
+  // libmpv loads while the user chooses the first file, rather than after.
+  static const bool listening = (AddOpenDialogListener(&PreloadMpv), true);
+  (void)listening;
 }
 
 bool MpvPlayer::EnsureEngine() {
@@ -161,7 +165,8 @@ void MpvPlayer::StartEngine() {
   Mpv().observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
   Mpv().observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
   Mpv().observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
-  Mpv().observe_property(mpv_, kVoConfigured, "vo-configured", MPV_FORMAT_FLAG);
+  // The video output outlives files (MpvEngine.h); a picture is there while a video track is.
+  Mpv().observe_property(mpv_, kPicture, "video-params", MPV_FORMAT_NODE);
   Mpv().set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
   if (held_) {
     // The file the engine kept open is this player's only if the host gives it back while it
@@ -179,7 +184,7 @@ void MpvPlayer::Close() {
   closed_ = true;
   if (mpv_) {
     Mpv().set_wakeup_callback(mpv_, nullptr, nullptr);
-    for (std::uint64_t id = kTimePos; id <= kVoConfigured; ++id) Mpv().unobserve_property(mpv_, id);
+    for (std::uint64_t id = kTimePos; id <= kPicture; ++id) Mpv().unobserve_property(mpv_, id);
     mpv_ = nullptr;
     // The next player may take the engine over, and with it the file open in it.
     std::optional<HeldFile> open;
@@ -529,9 +534,7 @@ void MpvPlayer::HandleEvent(void* raw) {
     case MPV_EVENT_PROPERTY_CHANGE: {
       auto* property = static_cast<mpv_event_property*>(event->data);
       std::uint64_t id = event->reply_userdata;
-      if (id == kVoConfigured && property->format == MPV_FORMAT_FLAG) {
-        engine_->SetPictureShown(*static_cast<int*>(property->data) != 0);
-      }
+      if (id == kPicture) engine_->SetPictureShown(property->format != MPV_FORMAT_NONE);
       if (id == kPause || id == kVolume || id == kDuration || id == kTitle) emit stateChanged();
       if (!view_) break;
       if (id == kTimePos &&
@@ -546,7 +549,7 @@ void MpvPlayer::HandleEvent(void* raw) {
           playedSomething_ = true;
           ObserveClock(false);
           // The file plays: what choosing and opening it ran through is not needed again.
-          ReleaseUnusedMemory();
+          kbx::host::ReturnFreedMemory();
         }
         view_->SetTimes(timePos_, duration_);
       } else if (property->format == MPV_FORMAT_DOUBLE) {

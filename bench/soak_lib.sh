@@ -1,0 +1,80 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Shared by the soaks (sourced after tests/e2e/lib.sh): the program's memory, its rebuild by a
+# border drag, and the verdict of a soak.
+#
+# A soak takes one sample of private memory (RssAnon) after each step. It holds when, after the
+# steps, with a file playing, RssAnon is within KBX_SOAK_LIMIT_KIB (default 5120) of the sample
+# after the warm-up, and when the median of the last 25 samples is within KBX_SOAK_DRIFT_KIB
+# (default 2048) of the median of the first 25: a leak of a few hundred KiB a step shows there
+# even in a short run, while a single sample's noise does not.
+
+rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$program/status"; }
+rss_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$program/status"; }
+threads() { awk '/^Threads/ { print $2 }' "/proc/$program/status"; }
+open_files() { ls "/proc/$program/fd" | wc -l; }
+
+# The current item's MPRIS track id: a new one for every file opened.
+track_id() {
+  dbus-send --session --print-reply --reply-timeout=2000 --dest="$player" /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata |
+    awk '/object path/ { print $NF; exit }'
+}
+# True once an item other than $1 is current and has stopped at its end.
+ended_after() { local now; now=$(track_id) && [ "$now" != "$1" ] && is_status Stopped; }
+# True once an item other than $1 is current and plays.
+plays_after() { local now; now=$(track_id) && [ "$now" != "$1" ] && is_status Playing; }
+
+caption=1
+# One border drag of the main window, alternately down and up, until the caption counts the
+# rebuild; $window is then the rebuilt window.
+rebuild() {
+  local dy=$(((caption % 2) * 80 - 40))
+  geometry "$window"
+  frame_extents "$window"
+  drag $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2)) $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2 + dy))
+  caption=$((caption + 1))
+  wait_for 20 "rebuild $caption" has_window_titled "$caption"
+  window=$(window_titled "$caption")
+}
+
+samples=()
+# soak_sample STEP EVERY: records RssAnon; prints the figures every EVERY steps.
+soak_sample() {
+  samples+=("$(rss_anon_kib)")
+  if (($1 % $2 == 0)); then
+    printf 'after %5d: RssAnon %8d KiB (%+d), RSS %8d KiB, files %d, threads %d\n' "$1" \
+      "${samples[-1]}" $((samples[-1] - anon0)) "$(rss_kib)" "$(open_files)" "$(threads)"
+  fi
+}
+# Call after the warm-up.
+soak_begin() {
+  anon0=$(rss_anon_kib) files0=$(open_files) threads0=$(threads) soak_start=$SECONDS
+  printf 'after warm-up: RssAnon %d KiB, RSS %d KiB, files %d, threads %d\n' "$anon0" \
+    "$(rss_kib)" "$files0" "$threads0"
+}
+median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+# Call with a file playing after the steps; exits non-zero when the soak does not hold.
+soak_verdict() {
+  local what=$1 limit=${KBX_SOAK_LIMIT_KIB:-5120} drift_limit=${KBX_SOAK_DRIFT_KIB:-2048}
+  local anon1 n=${#samples[@]} first last drift=0 failed=0
+  anon1=$(rss_anon_kib)
+  printf '%s: %d after warm-up (%d s)\n' "$what" "$n" $((SECONDS - soak_start))
+  printf 'RssAnon  %8d KiB -> %8d KiB  (%+d KiB), playing\n' "$anon0" "$anon1" $((anon1 - anon0))
+  printf 'files    %8d     -> %8d\n' "$files0" "$(open_files)"
+  printf 'threads  %8d     -> %8d\n' "$threads0" "$(threads)"
+  if ((n >= 50)); then
+    first=$(median_of "${samples[@]:0:25}")
+    last=$(median_of "${samples[@]:n-25}")
+    drift=$((last - first))
+    printf 'RssAnon median of the first 25 %d KiB, of the last 25 %d KiB (%+d KiB)\n' "$first" "$last" "$drift"
+  fi
+  if ((anon1 - anon0 > limit)); then
+    echo "FAIL: RssAnon grew by $((anon1 - anon0)) KiB, more than $limit KiB" >&2
+    failed=1
+  fi
+  if ((drift > drift_limit)); then
+    echo "FAIL: RssAnon drifted by $drift KiB over the soak, more than $drift_limit KiB" >&2
+    failed=1
+  fi
+  return $failed
+}
