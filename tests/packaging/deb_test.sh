@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package CPack makes of a build, read without installing it: its name and version,
-# dependencies from dpkg-shlibdeps plus the ones it cannot see, the installed files, and a
-# stripped program that still carries its version resource (the information dialog reads it).
+# dependencies from dpkg-shlibdeps plus the ones it cannot see, the installed files, a stripped
+# program that still carries its version resource (the information dialog reads it), the
+# machine-readable copyright file and the Debian changelog; then what Debian's and the desktop's
+# checkers say of it: lintian (no error, no warning), desktop-file-validate and appstreamcli.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -euo pipefail
 
@@ -10,7 +12,8 @@ build=${1:?the build folder}
 version=${2:?the project version}
 
 missing=()
-for tool in cpack dpkg-deb dpkg-shlibdeps file readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file readelf lintian \
+  desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -43,7 +46,8 @@ done
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/files"
 for file in ./usr/bin/Kestrelbox ./usr/share/applications/kestrelbox.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/kestrelbox.svg ./usr/share/man/man1/Kestrelbox.1.gz; do
+  ./usr/share/icons/hicolor/scalable/apps/kestrelbox.svg ./usr/share/man/man1/Kestrelbox.1.gz \
+  ./usr/share/doc/kestrelbox/copyright ./usr/share/doc/kestrelbox/changelog.Debian.gz; do
   grep -qx "$file" "$work/files" || fail "the package lacks $file"
 done
 grep -q '^\./usr/share/metainfo/.*\.metainfo\.xml$' "$work/files" || fail "the package lacks its metainfo"
@@ -56,5 +60,56 @@ program=$work/tree/usr/bin/Kestrelbox
 sections=$(readelf -S "$program")
 grep -q ' \.symtab ' <<<"$sections" && fail "the packaged program is not stripped"
 grep -q ' \.rsrc ' <<<"$sections" || fail "stripping removed the version resource (.rsrc)"
+
+# --- The copyright file: machine-readable, the licence, the holder the build names ---
+copyright=$work/tree/usr/share/doc/kestrelbox/copyright
+format=https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+[ "$(head -n 1 "$copyright")" = "Format: $format" ] ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+grep -qx 'License: GPL-3.0-or-later' "$copyright" ||
+  fail "the copyright file does not name GPL-3.0-or-later"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" ||
+  fail "the copyright file does not point to common-licenses/GPL-3"
+# The holder is the build's KBX_LEGAL_COPYRIGHT without its leading "Copyright (C)".
+holder=$(sed -n 's/^KBX_LEGAL_COPYRIGHT:[A-Z]*=//p' "$build/CMakeCache.txt" |
+  sed -E 's/^Copyright +(\([Cc]\) +)?//')
+[ -n "$holder" ] || fail "no KBX_LEGAL_COPYRIGHT in $build/CMakeCache.txt"
+grep -qxF "Copyright: $holder" "$copyright" ||
+  fail "the copyright file's holder is not '$holder': $(grep '^Copyright:' "$copyright")"
+
+# --- The Debian changelog: this version, by the maintainer, dated the release day ---
+changelog=$work/tree/usr/share/doc/kestrelbox/changelog.Debian.gz
+gzip -t "$changelog" || fail "changelog.Debian.gz is not gzip data"
+gzip -dc "$changelog" >"$work/changelog"
+dpkg-parsechangelog -l "$work/changelog" >"$work/changelog.fields" 2>"$work/changelog.err" ||
+  fail "dpkg-parsechangelog: $(cat "$work/changelog.err")"
+[ ! -s "$work/changelog.err" ] || fail "dpkg-parsechangelog warns: $(cat "$work/changelog.err")"
+field() { sed -n "s/^$1: //p" "$work/changelog.fields"; }
+[ "$(field Source)" = kestrelbox ] || fail "the changelog is not kestrelbox's: $(field Source)"
+[ "$(field Version)" = "$version-1" ] ||
+  fail "the changelog's version is $(field Version), not $version-1"
+[ "$(field Distribution)" = unstable ] ||
+  fail "the changelog's distribution is $(field Distribution)"
+[ "$(field Maintainer)" = "$(dpkg-deb -f "$deb" Maintainer)" ] ||
+  fail "the changelog's maintainer $(field Maintainer) is not the package's"
+metainfo=$(find "$work/tree/usr/share/metainfo" -name '*.metainfo.xml' -print -quit)
+released=$(sed -n "s:.*<release version=\"$version\" date=\"\([0-9-]*\)\".*:\1:p" "$metainfo")
+[ "$(date -u -d "@$(field Timestamp)" +%F)" = "$released" ] ||
+  fail "the changelog is dated $(field Date), the release $released"
+
+# --- What Debian's and the desktop's checkers say ---
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+  fail "lintian: $(cat "$work/lintian.log" "$work/lintian.err")"
+! grep -q '^[EW]: ' "$work/lintian.log" || fail "lintian: $(cat "$work/lintian.log")"
+desktop=$work/tree/usr/share/applications/kestrelbox.desktop
+desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 ||
+  fail "desktop-file-validate: $(cat "$work/desktop.log")"
+[ ! -s "$work/desktop.log" ] || fail "desktop-file-validate: $(cat "$work/desktop.log")"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$work/appstream.log")"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+  fail "the metainfo does not name the licence GPL-3.0-or-later"
+appstreamcli validate-tree --no-net "$work/tree" >"$work/tree.log" 2>&1 ||
+  fail "appstreamcli validate-tree: $(cat "$work/tree.log")"
 
 echo PASS
