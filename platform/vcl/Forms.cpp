@@ -9,8 +9,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 
@@ -50,9 +48,6 @@ struct TForm::Private {
 };
 
 namespace {
-// How long the end of a gesture waits for the window manager's last ConfigureNotify.
-constexpr int kFinalConfigureMs = 30;
-
 // The window manager's frame around a form's client area (both sides, title bar included): the
 // last one measured on a mapped form, which a form that is not mapped yet also gets.
 int g_frameWidth = 8;
@@ -365,15 +360,9 @@ void TForm::Shown() {
 }
 
 void TForm::StartGestureTracking() {
-  QPointer<QWidget> window = Widget();
-  d->gestures = GestureTracker::Create(Widget(), [this, window] {
-    // Delivered from the event loop, not from inside the native event it was read from, and
-    // only once the window manager's last ConfigureNotify of the gesture is in (it follows the
-    // release by 0.4-5 ms): a size change read after the end would count for the next gesture.
-    QTimer::singleShot(kFinalConfigureMs, window.data(), [this, window] {
-      if (window) Perform(WM_EXITSIZEMOVE);
-    });
-  });
+  // The tracker delivers each end from its timer, once the window manager's last ConfigureNotify
+  // of the gesture is in (GestureTiming::kFinalConfigure), and dies with the form.
+  d->gestures = GestureTracker::Create(Widget(), [this] { Perform(WM_EXITSIZEMOVE); });
 }
 
 WORD TForm::KeyDown(WORD key, TShiftState shift) {

@@ -4,16 +4,22 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <array>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "platform/host/logging.h"
+#include "platform/vcl/GestureRule.h"
 #include "platform/vcl/X11Pointer.h"
 
 namespace {
@@ -25,20 +31,6 @@ constexpr std::uint16_t kDeviceMotion = 6;
 constexpr std::uint16_t kRawButtonPress = 15;
 constexpr std::uint16_t kRawButtonRelease = 16;
 
-// How long a compositor's move or resize must rest to count as ended. Under sway each pointer
-// motion of a drag reaches the window as one ConfigureNotify, up to 28 ms late on a loaded
-// machine: a drag at 10 pixels a second gave intervals of at most 128 ms
-// (bench/sway_configure_intervals.sh).
-constexpr int kSettleMs = 200;
-
-// How long after a pointer gesture a keyboard grab is still the window manager catching up with
-// it: its last ConfigureNotify came 0.4-5 ms after the release under openbox.
-constexpr int kWindowManagerLagMs = 100;
-
-enum class Gesture { kNone, kPointer, kKeyboard, kCompositor };
-
-using Geometry = std::array<int, 4>;  // x, y, width, height on the root window
-
 // XWayland announces itself by its extension from version 23.1 on; older servers (Debian 12 has
 // 22.1) only by the names of their outputs.
 bool OnXWayland(void* display) {
@@ -49,9 +41,17 @@ bool OnXWayland(void* display) {
   return false;
 }
 
+GestureRule::Time Now() {
+  return std::chrono::duration_cast<GestureRule::Time>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// Turns X events into the rule's inputs, answers its questions with X round trips, and runs one
+// timer to its next deadline.
 class X11GestureTracker final : public QObject,
                                 public GestureTracker,
-                                public QAbstractNativeEventFilter {
+                                public QAbstractNativeEventFilter,
+                                private GestureRule::WindowSystem {
  public:
   X11GestureTracker(QWidget* window, std::function<void()> onEnd, void* display, int opcode,
                     bool xwayland)
@@ -59,31 +59,22 @@ class X11GestureTracker final : public QObject,
         onEnd_(std::move(onEnd)),
         display_(display),
         opcode_(opcode),
-        xwayland_(xwayland) {
+        xwayland_(xwayland),
+        rule_(xwayland ? GestureRule::Mode::kXWayland : GestureRule::Mode::kWindowManager, *this,
+              [](GestureRule::Kind kind) {
+                qCInfo(lcGesture) << "gesture starts:" << GestureRule::KindName(kind);
+              }) {
     qApp->installNativeEventFilter(this);
-    // Backs up the raw events while a pointer gesture is open: a release that was missed still
-    // ends it. Idle, the program wakes for nothing.
-    QObject::connect(&poll_, &QTimer::timeout, [this] {
-      if (open_ == Gesture::kPointer && x11::HeldButtons(display_) == 0) End();
-    });
-    poll_.setInterval(50);
-    if (xwayland_) {
-      settle_.setSingleShot(true);
-      QObject::connect(&settle_, &QTimer::timeout, [this] { Rested(); });
-      owned_ = true;  // until the window is mapped and placed
-      window_->installEventFilter(this);
-    }
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline_, &QTimer::timeout, [this] { DeadlineReached(); });
+    if (xwayland_) window_->installEventFilter(this);
   }
   ~X11GestureTracker() override { qApp->removeNativeEventFilter(this); }
 
   void WindowChanged() override {
-    if (open_ == Gesture::kPointer) return;
-    if (x11::HeldButtons(display_) != 0) {
-      OpenPointerGesture();
-      settle_.stop();
-    } else if (keyboardGrab_ && open_ == Gesture::kNone) {
-      open_ = Gesture::kKeyboard;
-    }
+    rule_.Changed(Now());
+    Schedule();
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -99,7 +90,8 @@ class X11GestureTracker final : public QObject,
         // Both events keep the window at the same offset.
         if (xwayland_ &&
             reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_->winId()) {
-          Mapped((event->response_type & 0x7F) == XCB_MAP_NOTIFY);
+          rule_.Mapped(Now(), (event->response_type & 0x7F) == XCB_MAP_NOTIFY);
+          Schedule();
         }
         break;
       case XCB_BUTTON_PRESS:
@@ -116,23 +108,14 @@ class X11GestureTracker final : public QObject,
     return false;
   }
 
-  // Under XWayland: who changed the window. Qt tells the program's own moves and resizes as
-  // events it sends itself, the window system's as spontaneous ones.
+  // Under XWayland: who changed the window, the program (an event Qt sends itself) or the
+  // compositor (a spontaneous one).
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != window_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize)) {
       return false;
     }
-    if (!event->spontaneous()) {
-      owned_ = true;  // and so is the compositor's answer to it
-      Watch();
-    } else if (owned_ || open_ == Gesture::kCompositor) {
-      Watch();
-    } else if (open_ == Gesture::kNone && x11::HeldButtons(display_) == 0 &&
-               CurrentGeometry() != rested_) {
-      // A late event of a gesture already over shows where the window rests now: no new one.
-      open_ = Gesture::kCompositor;
-      Watch();
-    }
+    rule_.Placed(Now(), !event->spontaneous());
+    Schedule();
     return false;
   }
 
@@ -143,15 +126,12 @@ class X11GestureTracker final : public QObject,
     std::memcpy(&eventType, bytes + 8, sizeof eventType);
     switch (eventType) {
       case kRawButtonPress:
-        if (open_ == Gesture::kNone && window_ && x11::PointerOnFrame(display_, window_->winId())) {
-          OpenPointerGesture();
-        }
+        rule_.RawPress(Now());
+        Schedule();
         break;
       case kRawButtonRelease:
-        if ((open_ == Gesture::kPointer || open_ == Gesture::kCompositor) &&
-            x11::HeldButtons(display_) == 0) {
-          End();
-        }
+        rule_.RawRelease(Now());
+        Schedule();
         break;
       case kDeviceButtonPress:
       case kDeviceButtonRelease:
@@ -164,78 +144,62 @@ class X11GestureTracker final : public QObject,
   }
 
   // The window manager's keyboard move or size grabs the keyboard: the focus leaves the window
-  // with mode NotifyGrab and comes back with NotifyUngrab. A grab that comes with a pointer
-  // gesture is the pointer's, also when the window manager starts it after a quick release.
+  // with mode NotifyGrab and comes back with NotifyUngrab.
   void FocusChanged(const xcb_focus_in_event_t* focus) {
     if (!window_ || focus->event != window_->winId()) return;
     const bool out = (focus->response_type & 0x7F) == XCB_FOCUS_OUT;
+    GestureRule::Focus change = GestureRule::Focus::kMoved;  // the focus really moved
     if (out && focus->mode == XCB_NOTIFY_MODE_GRAB) {
-      const bool afterPointer =
-          pointerEnded_.isValid() && pointerEnded_.elapsed() < kWindowManagerLagMs;
-      keyboardGrab_ = open_ == Gesture::kNone && !afterPointer && x11::HeldButtons(display_) == 0;
+      change = GestureRule::Focus::kGrabbed;
     } else if (!out && focus->mode == XCB_NOTIFY_MODE_UNGRAB) {
-      keyboardGrab_ = false;
-      if (open_ == Gesture::kKeyboard) End();
-    } else {
-      keyboardGrab_ = false;  // the focus really moved
+      change = GestureRule::Focus::kUngrabbed;
+    }
+    rule_.FocusChanged(Now(), change);
+    Schedule();
+  }
+
+  // A press, release or motion. Not a crossing: the server makes those when the window changes
+  // under the pointer's last known place.
+  void InputSeen() {
+    rule_.InputSeen(Now());
+    Schedule();
+  }
+
+  void DeadlineReached() {
+    const std::vector<GestureRule::Kind> ended = rule_.DeadlineReached(Now());
+    Schedule();
+    // The form may destroy itself, and this tracker with it, while it handles an end.
+    const QPointer<QObject> alive(this);
+    const std::function<void()> onEnd = onEnd_;
+    for (GestureRule::Kind kind : ended) {
+      qCInfo(lcGesture) << "gesture ends:" << GestureRule::KindName(kind);
+      onEnd();
+      if (!alive) return;
     }
   }
 
-  // Under XWayland the X server hears of the pointer again once the compositor's gesture is
-  // over: a press, release or motion with every button up ends it. Not a crossing: the server
-  // makes those when the window changes under the pointer's last known place.
-  void InputSeen() {
-    if (open_ == Gesture::kCompositor && x11::HeldButtons(display_) == 0) End();
-  }
-
-  // The compositor places a window each time it maps it: until then, and until the place
-  // rests, its changes are the program's.
-  void Mapped(bool mapped) {
-    if (!mapped && open_ == Gesture::kCompositor) End();
-    mapped_ = mapped;
-    owned_ = true;
-    Watch();
-  }
-
-  void Watch() {
-    watched_ = CurrentGeometry();
-    settle_.start(kSettleMs);
-  }
-
-  void Rested() {
-    const Geometry now = CurrentGeometry();
-    // Events not read yet: the window moved on since the last one was handled.
-    if (now != watched_) {
-      watched_ = now;
-      settle_.start(kSettleMs);
+  // Runs the timer to the rule's next deadline; idle, the program wakes for nothing.
+  void Schedule() {
+    const std::optional<GestureRule::Time> at = rule_.Deadline();
+    if (!at) {
+      deadline_.stop();
+      scheduled_.reset();
       return;
     }
-    if (!mapped_) return;
-    rested_ = now;
-    owned_ = false;
-    if (open_ == Gesture::kCompositor) End();
+    if (at == scheduled_ && deadline_.isActive()) return;
+    scheduled_ = at;
+    const GestureRule::Time wait = std::max(*at - Now(), GestureRule::Time{0});
+    deadline_.start(static_cast<int>(wait.count()));
   }
 
-  Geometry CurrentGeometry() const {
-    Geometry geometry{};
+  unsigned HeldButtons() override { return x11::HeldButtons(display_); }
+  bool PointerOnFrame() override {
+    return window_ && x11::PointerOnFrame(display_, window_->winId());
+  }
+  GestureRule::Geometry WindowGeometry() override {
+    GestureRule::Geometry geometry{};
     if (window_) x11::WindowGeometry(display_, window_->winId(), geometry.data());
     return geometry;
-  }
-
-  void OpenPointerGesture() {
-    open_ = Gesture::kPointer;
-    poll_.start();
-  }
-
-  void End() {
-    if (open_ == Gesture::kPointer) pointerEnded_.start();
-    open_ = Gesture::kNone;
-    poll_.stop();
-    if (xwayland_) {
-      settle_.stop();
-      rested_ = CurrentGeometry();
-    }
-    onEnd_();
   }
 
   QWidget* window_;
@@ -243,16 +207,9 @@ class X11GestureTracker final : public QObject,
   void* display_;
   int opcode_;
   bool xwayland_;
-  Gesture open_ = Gesture::kNone;
-  bool keyboardGrab_ = false;
-  QElapsedTimer pointerEnded_;
-  QTimer poll_;
-  // XWayland only.
-  QTimer settle_;
-  bool owned_ = false;   // the geometry changes are the program's until they rest
-  bool mapped_ = false;  // the window has been shown on the screen
-  Geometry watched_{};   // where the window was when the settle time started
-  Geometry rested_{};    // where the window rested last
+  GestureRule rule_;
+  QTimer deadline_;
+  std::optional<GestureRule::Time> scheduled_;  // where deadline_ runs to
 };
 
 }  // namespace

@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The rule of a gesture's end, case by case: each row is what the window system tells the rule and
+// when (in ms), and the gestures that start and the ends delivered, in ms. The timer runs as the
+// tracker runs it, to each deadline the rule asks for. The times are written out, not computed
+// from the rule's constants, so that a constant changed far enough fails a row.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/GestureRule.h"
+
+namespace {
+
+using Kind = GestureRule::Kind;
+using Mode = GestureRule::Mode;
+using std::chrono::milliseconds;
+
+// What the X server would answer now.
+class FakeWindowSystem final : public GestureRule::WindowSystem {
+ public:
+  unsigned HeldButtons() override {
+    ++questions;
+    return held;
+  }
+  bool PointerOnFrame() override {
+    ++questions;
+    return onFrame;
+  }
+  GestureRule::Geometry WindowGeometry() override {
+    ++questions;
+    return geometry;
+  }
+
+  unsigned held = 0;
+  bool onFrame = false;
+  GestureRule::Geometry geometry{100, 100, 500, 400};
+  int questions = 0;
+};
+
+enum class Do {
+  kPressOnFrame,    // a button goes down on the title bar or a border (its raw event)
+  kPressInClient,   // a button goes down inside the window
+  kRelease,         // the button goes up (its raw event)
+  kReleaseUnheard,  // the button goes up, and its raw event is lost
+  kResize,          // the window manager or the compositor resizes the window
+  kMove,            // ... or moves it
+  kStaleEvent,      // a move event read late: the window is where it was
+  kProgramResize,   // the program resizes its own window
+  kGrab,            // the window loses the focus to a keyboard grab
+  kUngrab,          // and gets it back
+  kFocusMoved,      // the focus goes elsewhere
+  kInput,           // an X input event (motion) reaches the program
+  kMap,             // the window is shown
+  kUnmap,           // and hidden
+};
+
+struct Step {
+  Step(int time, Do action, int which = 1) : at(time), what(action), button(which) {}
+  int at;
+  Do what;
+  int button;
+};
+
+struct Start {
+  int at;
+  Kind kind;
+  bool operator==(const Start&) const = default;
+};
+
+void PrintTo(const Start& start, std::ostream* os) {
+  *os << GestureRule::KindName(start.kind) << "@" << start.at;
+}
+
+struct Case {
+  const char* name;
+  Mode mode;
+  std::vector<Step> steps;
+  std::vector<Start> starts;
+  std::vector<int> ends;
+};
+
+void PrintTo(const Case& row, std::ostream* os) {
+  *os << row.name;
+}
+
+struct Outcome {
+  std::vector<Start> starts;
+  std::vector<int> ends;
+  std::optional<milliseconds> deadlineLeft;  // once everything is over
+};
+
+// A change of the window's geometry, as the tracker hears of it: under XWayland its event filter
+// first, then the form's own handler.
+void Changed(GestureRule& rule, Mode mode, milliseconds now, bool byProgram) {
+  if (mode == Mode::kXWayland) rule.Placed(now, byProgram);
+  rule.Changed(now);
+}
+
+void Apply(GestureRule& rule, FakeWindowSystem& system, Mode mode, const Step& step) {
+  const milliseconds now{step.at};
+  const unsigned bit = 1u << (step.button - 1);
+  switch (step.what) {
+    case Do::kPressOnFrame:
+    case Do::kPressInClient:
+      system.held |= bit;
+      system.onFrame = step.what == Do::kPressOnFrame;
+      rule.RawPress(now);
+      break;
+    case Do::kRelease:
+      system.held &= ~bit;
+      rule.RawRelease(now);
+      break;
+    case Do::kReleaseUnheard:
+      system.held &= ~bit;
+      break;
+    case Do::kResize:
+      system.geometry[3] += 10;
+      Changed(rule, mode, now, false);
+      break;
+    case Do::kMove:
+      system.geometry[1] += 10;
+      Changed(rule, mode, now, false);
+      break;
+    case Do::kStaleEvent:
+      Changed(rule, mode, now, false);
+      break;
+    case Do::kProgramResize:
+      system.geometry[2] += 10;
+      Changed(rule, mode, now, true);
+      break;
+    case Do::kGrab:
+      rule.FocusChanged(now, GestureRule::Focus::kGrabbed);
+      break;
+    case Do::kUngrab:
+      rule.FocusChanged(now, GestureRule::Focus::kUngrabbed);
+      break;
+    case Do::kFocusMoved:
+      rule.FocusChanged(now, GestureRule::Focus::kMoved);
+      break;
+    case Do::kInput:
+      rule.InputSeen(now);
+      break;
+    case Do::kMap:
+      rule.Mapped(now, true);
+      break;
+    case Do::kUnmap:
+      rule.Mapped(now, false);
+      break;
+  }
+}
+
+Outcome Run(const Case& row) {
+  FakeWindowSystem system;
+  Outcome outcome;
+  int clock = 0;
+  GestureRule rule(row.mode, system, [&outcome, &clock](Kind kind) {
+    outcome.starts.push_back({clock, kind});
+  });
+  // The tracker's timer, which fires at each deadline.
+  auto runUntil = [&](int until) {
+    for (int fired = 0; fired < 10000; ++fired) {
+      const std::optional<milliseconds> deadline = rule.Deadline();
+      if (!deadline || deadline->count() > until) return;
+      clock = static_cast<int>(deadline->count());
+      const std::size_t ended = rule.DeadlineReached(*deadline).size();
+      outcome.ends.insert(outcome.ends.end(), ended, clock);
+    }
+    ADD_FAILURE() << "the deadline does not move on";
+  };
+  for (const Step& step : row.steps) {
+    EXPECT_GE(step.at, clock) << "steps out of order";
+    runUntil(step.at);
+    clock = step.at;
+    Apply(rule, system, row.mode, step);
+  }
+  runUntil(clock + 5000);
+  outcome.deadlineLeft = rule.Deadline();
+  return outcome;
+}
+
+constexpr Kind kPointer = Kind::kPointer;
+constexpr Kind kKeyboard = Kind::kKeyboard;
+constexpr Kind kCompositor = Kind::kCompositor;
+
+const Case kCases[] = {
+    // ---- An X11 window manager (openbox): the pointer's raw events and the keyboard grab.
+    {"BorderDrag",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame},
+      {1100, Do::kResize},
+      {1200, Do::kResize},
+      {1300, Do::kResize},
+      {1410, Do::kRelease},
+      {1413, Do::kResize}},  // the window manager's last configure, after the release
+     {{1000, kPointer}},
+     {1440}},
+    // Openbox sends nothing while the title bar is dragged.
+    {"TitleBarDrag",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame}, {1610, Do::kRelease}, {1612, Do::kMove}},
+     {{1000, kPointer}},
+     {1640}},
+    // The late configures, one before the end is delivered and one after it: neither has a
+    // button held, so neither opens a gesture.
+    {"LateConfigureAfterTheRelease",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame},
+      {1100, Do::kMove},
+      {1210, Do::kRelease},
+      {1214, Do::kMove},
+      {1255, Do::kMove}},
+     {{1000, kPointer}},
+     {1240}},
+    // The window manager's move with Alt held, from inside the window: no press on the frame,
+    // but a move while a button is held.
+    {"MoveWithAButtonHeldFromTheClient",
+     Mode::kWindowManager,
+     {{1000, Do::kPressInClient}, {1100, Do::kMove}, {1200, Do::kMove}, {1310, Do::kRelease}},
+     {{1100, kPointer}},
+     {1340}},
+    {"ClickInTheClientIsNoGesture",
+     Mode::kWindowManager,
+     {{1000, Do::kPressInClient}, {1080, Do::kRelease}},
+     {},
+     {}},
+    // A known edge: nothing was resized, but the click counts.
+    {"ClickOnTheTitleBarCounts",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame}, {1080, Do::kRelease}},
+     {{1000, kPointer}},
+     {1110}},
+    // xdotool windowsize, or the system: no button held and no gesture open.
+    {"ResizeWithNoButtonHeldIsNoGesture",
+     Mode::kWindowManager,
+     {{1000, Do::kResize}, {1100, Do::kMove}},
+     {},
+     {}},
+    {"SecondButtonReleasedWhileTheFirstIsHeld",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame, 1},
+      {1100, Do::kResize},
+      {1210, Do::kPressOnFrame, 3},
+      {1260, Do::kResize},
+      {1310, Do::kRelease, 3},
+      {1360, Do::kResize},
+      {1410, Do::kRelease, 1}},
+     {{1000, kPointer}},
+     {1440}},
+    {"FirstButtonReleasedWhileASecondIsHeld",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame, 1},
+      {1100, Do::kResize},
+      {1210, Do::kPressOnFrame, 3},
+      {1310, Do::kRelease, 1},
+      {1360, Do::kResize},
+      {1410, Do::kRelease, 3}},
+     {{1000, kPointer}},
+     {1440}},
+    // The poll ends a gesture whose release was not heard, at its next turn after the release.
+    {"PollEndsAGestureWhoseReleaseWasLost",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame}, {1100, Do::kResize}, {1510, Do::kReleaseUnheard}},
+     {{1000, kPointer}},
+     {1580}},
+    // Two gestures, one per click; the maximise's resize comes with no button held and opens
+    // none: the size change waits for the next gesture.
+    {"DoubleClickMaximise",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame},
+      {1070, Do::kRelease},
+      {1150, Do::kPressOnFrame},
+      {1220, Do::kRelease},
+      {1290, Do::kResize},
+      {1291, Do::kMove}},
+     {{1000, kPointer}, {1150, kPointer}},
+     {1100, 1250}},
+    // The window manager grabs the keyboard 80 ms after the release: its own, not a keyboard
+    // gesture, even with a move inside the grab.
+    {"KeyboardGrabRightAfterAPointerGesture",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame},
+      {1100, Do::kMove},
+      {1210, Do::kRelease},
+      {1290, Do::kGrab},
+      {1295, Do::kMove},
+      {1300, Do::kUngrab}},
+     {{1000, kPointer}},
+     {1240}},
+    // A grab 120 ms after a pointer gesture is the user's keyboard move.
+    {"KeyboardMoveSoonAfterAPointerGesture",
+     Mode::kWindowManager,
+     {{1000, Do::kPressOnFrame},
+      {1210, Do::kRelease},
+      {1330, Do::kGrab},
+      {1400, Do::kMove},
+      {1500, Do::kMove},
+      {1610, Do::kUngrab}},
+     {{1000, kPointer}, {1400, kKeyboard}},
+     {1240, 1640}},
+    // The window menu opened and closed changes nothing; a keyboard resize ends at the ungrab.
+    {"KeyboardResizeEndsAtTheUngrab",
+     Mode::kWindowManager,
+     {{1000, Do::kGrab},
+      {1500, Do::kUngrab},
+      {2000, Do::kGrab},
+      {2100, Do::kResize},
+      {2200, Do::kResize},
+      {2310, Do::kUngrab}},
+     {{2100, kKeyboard}},
+     {2340}},
+    {"FocusThatMovesOnIsNoGrab",
+     Mode::kWindowManager,
+     {{1000, Do::kGrab}, {1100, Do::kFocusMoved}, {1200, Do::kResize}, {1300, Do::kUngrab}},
+     {},
+     {}},
+
+    // ---- XWayland under a Wayland compositor (sway): X hears nothing of the pointer during
+    // the compositor's drag. Each row shows the window at 0; its place rests at 200.
+    {"CompositorPlacesTheWindowWhenShown",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {100, Do::kMove}},
+     {},
+     {}},
+    // A maximise or tiling change counts as a gesture.
+    {"CompositorResizeEndsWhenItHasRested",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kResize}},
+     {{1000, kCompositor}},
+     {1230}},
+    // Steps slower than a frame, up to the longest interval measured in a steady drag (128 ms),
+    // stay one gesture; a move event read late after the end shows where the window rests.
+    {"SlowCompositorDragIsOneGesture",
+     Mode::kXWayland,
+     {{0, Do::kMap},
+      {1000, Do::kResize},
+      {1100, Do::kResize},
+      {1228, Do::kResize},
+      {1328, Do::kResize},
+      {1456, Do::kResize},
+      {1556, Do::kResize},
+      {1800, Do::kStaleEvent}},
+     {{1000, kCompositor}},
+     {1786}},
+    // A pause of 250 ms ends the drag; the drag that goes on is a second gesture.
+    {"PauseLongerThanTheSettleTimeEndsTheDrag",
+     Mode::kXWayland,
+     {{0, Do::kMap},
+      {1000, Do::kResize},
+      {1100, Do::kResize},
+      {1200, Do::kResize},
+      {1450, Do::kResize},
+      {1550, Do::kResize}},
+     {{1000, kCompositor}, {1450, kCompositor}},
+     {1430, 1780}},
+    {"InputWithAllButtonsUpEndsACompositorDragAtOnce",
+     Mode::kXWayland,
+     {{0, Do::kMap},
+      {1000, Do::kResize},
+      {1100, Do::kResize},
+      {1200, Do::kResize},
+      {1250, Do::kInput}},
+     {{1000, kCompositor}},
+     {1280}},
+    {"RawReleaseEndsACompositorDragAtOnce",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kResize}, {1100, Do::kMove}, {1150, Do::kRelease}},
+     {{1000, kCompositor}},
+     {1180}},
+    {"HidingTheWindowEndsACompositorDrag",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kResize}, {1100, Do::kResize}, {1150, Do::kUnmap}},
+     {{1000, kCompositor}},
+     {1180}},
+    // The program's resize, and the compositor's answer to it, are no gesture.
+    {"ProgramsOwnResizeIsNoGesture",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kProgramResize}, {1010, Do::kResize}},
+     {},
+     {}},
+};
+
+class GestureRuleTest : public testing::TestWithParam<Case> {};
+
+TEST_P(GestureRuleTest, StartsAndEnds) {
+  const Case& row = GetParam();
+  const Outcome outcome = Run(row);
+  EXPECT_EQ(outcome.starts, row.starts);
+  EXPECT_EQ(outcome.ends, row.ends);
+  // Idle, the program wakes for nothing.
+  EXPECT_FALSE(outcome.deadlineLeft.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GestureRuleTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) -> std::string {
+                           return info.param.name;
+                         });
+
+// Each question is a round trip to the X server: X input events, which come at every motion of
+// the pointer, ask nothing while no compositor gesture is open.
+TEST(GestureRule, AsksTheWindowSystemNothingWhileIdle) {
+  for (Mode mode : {Mode::kWindowManager, Mode::kXWayland}) {
+    FakeWindowSystem system;
+    GestureRule rule(mode, system);
+    for (int at = 0; at < 100; ++at) rule.InputSeen(milliseconds(at));
+    EXPECT_EQ(system.questions, 0);
+  }
+}
+
+}  // namespace
