@@ -154,7 +154,7 @@ void Apply(GestureRule& rule, FakeWindowSystem& system, Mode mode, const Step& s
   }
 }
 
-Outcome Run(const Case& row) {
+Outcome Replay(const Case& row) {
   FakeWindowSystem system;
   Outcome outcome;
   int clock = 0;
@@ -388,7 +388,7 @@ class GestureRuleTest : public testing::TestWithParam<Case> {};
 
 TEST_P(GestureRuleTest, StartsAndEnds) {
   const Case& row = GetParam();
-  const Outcome outcome = Run(row);
+  const Outcome outcome = Replay(row);
   EXPECT_EQ(outcome.starts, row.starts);
   EXPECT_EQ(outcome.ends, row.ends);
   // Idle, the program wakes for nothing.
