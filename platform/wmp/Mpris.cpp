@@ -15,6 +15,7 @@
 
 #include "platform/wmp/MprisAdaptors.h"
 #include "platform/wmp/MpvPlayer.h"
+#include "platform/wmp/ScreenSaverInhibitor.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ MprisService::MprisService(const QDBusConnection& bus, const QString& app, QObje
   publish_.setInterval(0);
   connect(&publish_, &QTimer::timeout, this, &MprisService::Publish);
   published_ = Take();
+  inhibitor_ = new ScreenSaverInhibitor(bus_, QCoreApplication::applicationName(), this);
+  connect(qApp, &QCoreApplication::aboutToQuit, inhibitor_, &ScreenSaverInhibitor::ReleaseNow);
 }
 
 bool MprisService::Register() {
@@ -183,6 +186,7 @@ MprisService::Snapshot MprisService::Take() const {
   // An item played to its end has to be opened again before it plays.
   now.canPlay = !player->Ended();
   now.canSeek = player->IsLoaded();
+  now.picture = player->HasPicture();
   return now;
 }
 
@@ -255,6 +259,7 @@ void MprisService::Changed() {
 
 void MprisService::Publish() {
   Snapshot now = Take();
+  inhibitor_->SetHeld(now.status == QLatin1String("Playing") && now.picture);
   QVariantMap changed;
   if (now.status != published_.status) changed.insert(QStringLiteral("PlaybackStatus"), now.status);
   if (now.volume != published_.volume) changed.insert(QStringLiteral("Volume"), now.volume / 100.0);

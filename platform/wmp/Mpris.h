@@ -7,6 +7,8 @@
 // the first player attaches, and kept until the application object goes (<app> is the application's
 // name in lower case). A player attaches when it is created and detaches when it closes, so a
 // rebuilt player answers under the same name, and the name never leaves the bus in between.
+// The service also keeps the screen on while a picture plays (ScreenSaverInhibitor.h): it knows
+// the player's state after a rebuild has settled, so a rebuild keeps the one inhibit it holds.
 // No session bus: no service, and nothing is printed about it.
 // Threading: GUI thread only; calls from the bus arrive through the GUI thread's event loop.
 #pragma once
@@ -20,6 +22,7 @@
 
 class MpvPlayer;
 class MprisPlayerAdaptor;
+class ScreenSaverInhibitor;
 
 // Where the name people see for the player (Identity) comes from, asked at each read; until set,
 // the application's name.
@@ -70,6 +73,7 @@ class MprisService : public QObject {
     qint64 length = 0;  // µs
     bool canPlay = false;
     bool canSeek = false;
+    bool picture = false;  // the item shows a picture
   };
 
   MprisService(const QDBusConnection& bus, const QString& app, QObject* parent);
@@ -86,6 +90,7 @@ class MprisService : public QObject {
   QString busName_;
   MprisPlayerAdaptor* playerAdaptor_ = nullptr;
   QPointer<MpvPlayer> player_;
-  QTimer publish_;  // gathers a burst of changes into one announcement
+  QTimer publish_;                             // gathers a burst of changes into one announcement
+  ScreenSaverInhibitor* inhibitor_ = nullptr;  // held while a picture plays
   Snapshot published_;
 };

@@ -175,7 +175,10 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
   int yes = 1, no = 0;
   double fullVolume = kNewCoreVolume;
   Mpv().set_property(mpv, "pause", MPV_FORMAT_FLAG, &yes);
-  if (!file) Mpv().command_string(mpv, "stop");
+  if (!file) {
+    Mpv().command_string(mpv, "stop");
+    engine->SetPictureShown(false);
+  }
   Mpv().set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &fullVolume);
   Mpv().set_property(mpv, "mute", MPV_FORMAT_FLAG, &no);
   Mpv().set_property_string(mpv, "video-unscaled", "no");

@@ -40,6 +40,7 @@ class MpvEngine {
   // The engine's window covers the surface while libmpv has a picture; the surface (and a
   // message on it) shows otherwise.
   void SetPictureShown(bool shown);
+  bool PictureShown() const { return pictureShown_; }
   // Takes the window out of its surface, hidden.
   void LeaveSurface();
 

@@ -534,7 +534,13 @@ void MpvPlayer::HandleEvent(void* raw) {
     case MPV_EVENT_PROPERTY_CHANGE: {
       auto* property = static_cast<mpv_event_property*>(event->data);
       std::uint64_t id = event->reply_userdata;
-      if (id == kPicture) engine_->SetPictureShown(property->format != MPV_FORMAT_NONE);
+      if (id == kPicture) {
+        bool shown = property->format != MPV_FORMAT_NONE;
+        if (shown != engine_->PictureShown()) {
+          engine_->SetPictureShown(shown);
+          emit stateChanged();
+        }
+      }
       if (id == kPause || id == kVolume || id == kDuration || id == kTitle) emit stateChanged();
       if (!view_) break;
       if (id == kTimePos &&

@@ -46,6 +46,8 @@ class MpvPlayer : public QObject {
 
   // True from Load until the file failed or was unloaded: a media item is current.
   bool HasMedia() const { return hasMedia_; }
+  // True while the item shows a picture (a video, an image, cover art); false for sound alone.
+  bool HasPicture() const { return engine_ && engine_->PictureShown(); }
   // True once the file has opened (its position and duration are known).
   bool IsLoaded() const { return loaded_; }
   // Seconds from the start; a position put before the file opened is applied when it opens.
