@@ -7,8 +7,6 @@
 #include "platform/vcl/OpenDialogListeners.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredProperties.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
@@ -27,14 +25,7 @@ bool TOpenDialog::Execute() {
   dialog.setObjectName("OpenDialog");
   NotifyOpenDialogListeners();
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  const QString chosen = dialog.selectedFiles().first();
-  auto path = LinuxToWindowsPath(chosen.toStdString());
-  // A name the Windows view cannot hold (one with a backslash) is the user's choice all the
-  // same: say why it cannot be opened rather than act as if nothing was chosen.
-  if (!path) {
-    throw Exception(QStringToAnsi(chosen) + "\n" + SysErrorMessage(GetLastError()));
-  }
-  FFileName = *path;
+  FFileName = ChosenFileWindowsPath(dialog.selectedFiles().first());
   return true;
 }
 

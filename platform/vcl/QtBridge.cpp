@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "platform/win32/codepage.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/paths.h"
+#include "platform/win32/sysutils.h"
 
 namespace {
 
@@ -39,6 +42,12 @@ QString AnsiToQString(const std::string& ansi) {
 std::string QStringToAnsi(const QString& text) {
   return WideToAnsi(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                         static_cast<size_t>(text.size())));
+}
+
+std::string ChosenFileWindowsPath(const QString& linuxPath) {
+  auto path = LinuxToWindowsPath(linuxPath.toStdString());
+  if (!path) throw Exception(QStringToAnsi(linuxPath) + "\n" + SysErrorMessage(GetLastError()));
+  return *path;
 }
 
 void InstallFontSubstitutions() {

@@ -12,8 +12,11 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR filename, DWORD size) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  auto path = LinuxToWindowsPath(kbx::host::CurrentHost().ExecutablePath());
-  if (!path) return 0;
+  auto path = LinuxToWindowsFilePath(kbx::host::CurrentHost().ExecutablePath());
+  if (!path) {
+    if (size > 0 && filename != nullptr) filename[0] = '\0';  // a reader of the text finds none
+    return 0;
+  }
   if (size == 0 || filename == nullptr) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

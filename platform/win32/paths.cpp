@@ -3,6 +3,7 @@
 
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/filenames.h"
 
 namespace {
 
@@ -34,5 +35,14 @@ std::optional<std::string> LinuxToWindowsPath(std::string_view linuxPath) {
   for (char& c : windows) {
     if (c == '/') c = '\\';
   }
+  return windows;
+}
+
+std::optional<std::string> LinuxToWindowsFilePath(std::string_view linuxPath) {
+  auto windows = LinuxToWindowsPath(linuxPath);
+  if (!windows) return windows;
+  // The drive's colon is never the last delimiter: a backslash follows it.
+  const auto last = LastDelimiter(*windows);
+  if (last != std::string::npos && (*windows)[last] == ':') return Refuse();
   return windows;
 }

@@ -14,3 +14,8 @@ std::optional<std::string> WindowsToLinuxPath(std::string_view windowsPath);
 // An absolute Linux path as a Windows path; none for a relative path or a name holding a
 // backslash, which Windows would read as a separator.
 std::optional<std::string> LinuxToWindowsPath(std::string_view linuxPath);
+// LinuxToWindowsPath for a file whose path is taken apart by the Windows path rules (the
+// executable's own): none also when the file's own name holds a colon, which those rules read as
+// a delimiter ("Kestrel:box" would be named "box"). A colon in a folder's name stays: the last
+// backslash comes after it.
+std::optional<std::string> LinuxToWindowsFilePath(std::string_view linuxPath);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@
 #include <string_view>
 
 #include "platform/host/host.h"
+#include "platform/host/logging.h"
 #include "platform/win32/codepage.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
@@ -132,7 +134,12 @@ std::intptr_t OpenWithDefault(LPCSTR file, LPCSTR directory) {
   }
   const std::string folder = WorkingFolder(directory).value_or("");
   const int err = kbx::host::CurrentHost().Launch({"xdg-open", target}, folder);
-  if (err == 0) return kStarted;
+  if (err == 0) {
+    qCInfo(lcShell, "xdg-open \"%s\" in \"%s\": started", target.c_str(), folder.c_str());
+    return kStarted;
+  }
+  qCInfo(lcShell, "xdg-open \"%s\" in \"%s\": not started: %s", target.c_str(), folder.c_str(),
+         qUtf8Printable(qt_error_string(err)));
   const DWORD code = Win32ErrorFromErrno(err);
   if (err == ENOMEM || err == EAGAIN) return Fail(code, SE_ERR_OOM);
   if (err == EACCES) return Fail(code, SE_ERR_ACCESSDENIED);
@@ -174,11 +181,17 @@ std::optional<QString> SessionBusAddress() {
 // A private connection per request: the process's shared session connection is fixed at its
 // first use, and the request must not depend on who used it first.
 bool ShowPropertiesOnBus(const std::string& linuxPath) {
+  const QString uri =
+      QUrl::fromLocalFile(QString::fromStdString(linuxPath)).toString(QUrl::FullyEncoded);
   const auto address = SessionBusAddress();
-  if (!address) return false;
+  if (!address) {
+    qCInfo(lcShell, "file manager: ShowItemProperties %s: no session bus", qUtf8Printable(uri));
+    return false;
+  }
   static std::atomic<int> serial{0};
   const QString name = QStringLiteral("kbx-shell-properties-%1").arg(++serial);
   bool answered = false;
+  QString outcome;
   {
     QDBusConnection bus = QDBusConnection::connectToBus(*address, name);
     if (bus.isConnected()) {
@@ -186,14 +199,19 @@ bool ShowPropertiesOnBus(const std::string& linuxPath) {
           QStringLiteral("org.freedesktop.FileManager1"),
           QStringLiteral("/org/freedesktop/FileManager1"),
           QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItemProperties"));
-      const QString uri =
-          QUrl::fromLocalFile(QString::fromStdString(linuxPath)).toString(QUrl::FullyEncoded);
       call << QStringList{uri} << QString();
       const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
       answered = reply.type() == QDBusMessage::ReplyMessage;
+      outcome = answered ? QStringLiteral("answered")
+                         : QStringLiteral("refused: ") + reply.errorName() + QStringLiteral(" ") +
+                               reply.errorMessage();
+    } else {
+      outcome = QStringLiteral("session bus unreachable: ") + bus.lastError().message();
     }
   }
   QDBusConnection::disconnectFromBus(name);
+  qCInfo(lcShell, "file manager: ShowItemProperties %s: %s", qUtf8Printable(uri),
+         qUtf8Printable(outcome));
   return answered;
 }
 

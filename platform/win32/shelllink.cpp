@@ -233,8 +233,12 @@ class ShellLink final : public ComObject<IShellLinkA, IPersistFile, IPersist> {
   HRESULT Resolve(HWND, DWORD) override { return E_NOTIMPL; }
   HRESULT SetPath(LPCSTR file) override {
     HRESULT hr = Set(path_, file);
-    if (SUCCEEDED(hr)) target_ = FactsOf(path_);
-    return hr;
+    if (FAILED(hr)) return hr;
+    target_ = FactsOf(path_);
+    // A link to nothing is never written: an empty target is refused, and so is every save
+    // until a target is set.
+    targetRefused_ = path_.empty();
+    return targetRefused_ ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : S_OK;
   }
 
   // --- IPersistFile ---
@@ -245,6 +249,7 @@ class ShellLink final : public ComObject<IShellLinkA, IPersistFile, IPersist> {
   HRESULT Load(LPCOLESTR, DWORD) override { return E_NOTIMPL; }
   HRESULT Save(LPCOLESTR fileName, BOOL remember) override {
     if (!fileName && currentFile_.empty()) return E_INVALIDARG;
+    if (targetRefused_) return Failed(ERROR_PATH_NOT_FOUND);
     const std::u16string name = fileName ? std::u16string(fileName) : currentFile_;
     const std::string ansiName = WideToAnsi(name);
     if (AnsiToWide(ansiName) != name) return Failed(ERROR_NO_UNICODE_TRANSLATION);
@@ -325,6 +330,7 @@ class ShellLink final : public ComObject<IShellLinkA, IPersistFile, IPersist> {
   TargetFacts target_;
   std::u16string currentFile_;
   bool dirty_ = false;
+  bool targetRefused_ = false;  // the last target set was empty
 };
 
 HRESULT CreateShellLink(REFIID riid, void** object) {

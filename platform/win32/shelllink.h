@@ -80,7 +80,9 @@ inline constexpr IID IID_IPersistFile = IPersistFile::iid;
 // Of IShellLinkA, implemented: SetPath, SetWorkingDirectory and SetArguments (the text as given,
 // in the ANSI code page; null is E_INVALIDARG), and GetPath, GetWorkingDirectory and GetArguments
 // (cut to size - 1 characters, as the platform does; GetPath leaves the find data alone and
-// answers S_FALSE when no path is set).
+// answers S_FALSE when no path is set). A link to nothing is never written: SetPath with an
+// empty text answers HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), and Save refuses until a target
+// is set again.
 //
 // Of IPersistFile: GetClassID, IsDirty (S_OK when changed since created or saved with
 // `remember`), Save, SaveCompleted (S_OK), GetCurFile (S_FALSE and null before a remembered save).
@@ -89,9 +91,9 @@ inline constexpr IID IID_IPersistFile = IPersistFile::iid;
 // Save(name, remember): `name` is a Windows path (null: the remembered file). The file is written
 // to a new temporary file in the same folder, flushed, and renamed over `name`, so a failed save
 // leaves the old file, or none, and never a partial one. Failures, each with the system's message
-// as error info: a path the mapping cannot place (no drive, another drive) or a missing
-// folder, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND); a folder we may not write,
-// HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED); a name the ANSI code page cannot hold,
+// as error info: a link whose last target set was empty, a path the mapping cannot place (no
+// drive, another drive) or a missing folder, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND); a folder we
+// may not write, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED); a name the ANSI code page cannot hold,
 // ERROR_NO_UNICODE_TRANSLATION; a text beyond the format's 65535 characters, E_INVALIDARG; any
 // other the Win32 code of its errno (a folder in the way of the name: ERROR_DIRECTORY).
 //

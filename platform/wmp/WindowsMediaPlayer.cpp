@@ -1,16 +1,117 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wmp/WindowsMediaPlayer.h"
 
+#include <QDropEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
 #include <QWidget>
+#include <optional>
 
 #include "platform/com/object.h"
 #include "platform/com/olecheck.h"
 #include "platform/vcl/ErrorBoundary.h"
+#include "platform/vcl/QtBridge.h"
 
 namespace {
 // The control registers itself once, before the program creates any.
 const bool g_controlRegistered = (RegisterMediaPlayerControl(), true);
+
+// The file a drag offers: the first of its addresses that names a local file (on this machine)
+// that is not a folder, as a Linux path. A missing file counts: the control says why it cannot
+// play it. Remote addresses and plain text offer none.
+std::optional<QString> OfferedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return std::nullopt;
+  for (QUrl url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
+      continue;  // a file on another machine
+    }
+    url.setHost(QString());
+    const QString path = url.toLocalFile();
+    if (!path.startsWith(QLatin1Char('/')) || QFileInfo(path).isDir()) continue;
+    return path;
+  }
+  return std::nullopt;
+}
 }  // namespace
+
+// Takes drops for the whole window the component sits in. No control in it takes drops itself,
+// so Qt hands every drag over the window, over the buttons and the picture too, to the window.
+// The offer is read once when the drag enters; the drop reads it again, as it is then.
+class TWindowsMediaPlayer::DropTarget final : public QObject {
+ public:
+  explicit DropTarget(TWindowsMediaPlayer* owner) : owner_(owner) {}
+  ~DropTarget() override { Watch(nullptr); }
+
+  void Watch(QWidget* window) {
+    if (window == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = window;
+    offered_.reset();
+    if (!window_) return;
+    window_->setAcceptDrops(true);
+    window_->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) return false;
+    switch (event->type()) {
+      case QEvent::DragEnter:
+        offered_ = OfferedFile(static_cast<QDropEvent*>(event)->mimeData());
+        Answer(static_cast<QDropEvent*>(event), offered_.has_value());
+        return true;
+      case QEvent::DragMove:
+        Answer(static_cast<QDropEvent*>(event), offered_.has_value());
+        return true;
+      case QEvent::DragLeave:
+        offered_.reset();
+        return true;
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        offered_.reset();
+        const std::optional<QString> file = OfferedFile(drop->mimeData());
+        Answer(drop, file.has_value());
+        if (file) Play(*file);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  // Accepts or refuses; a refused drag shows no drop cursor. Playing only reads the file, so
+  // the source is told it was copied, never moved.
+  static void Answer(QDropEvent* event, bool take) {
+    if (!take) {
+      event->ignore();
+      return;
+    }
+    if (event->possibleActions() & Qt::CopyAction) {
+      event->setDropAction(Qt::CopyAction);
+      event->accept();
+    } else {
+      event->acceptProposedAction();
+    }
+  }
+  // As a file chosen in the open dialog: its Windows path becomes the URL, and a failure goes to
+  // the error box as an event handler's does.
+  void Play(const QString& file) {
+    TWindowsMediaPlayer* owner = owner_;
+    CallGuarded(
+        [owner, &file] { owner->SetURL(WideString::FromAnsi(ChosenFileWindowsPath(file))); });
+  }
+
+  TWindowsMediaPlayer* owner_;
+  QPointer<QWidget> window_;
+  std::optional<QString> offered_;
+};
 
 // Receives the control's events and passes the click on to the component's OnClick.
 class TWindowsMediaPlayer::EventSink final : public DispatchObject<WMPOCXEvents> {
@@ -41,7 +142,8 @@ class TWindowsMediaPlayer::EventSink final : public DispatchObject<WMPOCXEvents>
   TWindowsMediaPlayer* owner_;
 };
 
-TWindowsMediaPlayer::TWindowsMediaPlayer(TComponent* AOwner) : TControl(AOwner, new QWidget) {
+TWindowsMediaPlayer::TWindowsMediaPlayer(TComponent* AOwner)
+    : TControl(AOwner, new QWidget), FDrops(std::make_unique<DropTarget>(this)) {
   (void)g_controlRegistered;
   Widget()->setObjectName("WindowsMediaPlayer");
   OleCheck(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr,
@@ -56,6 +158,7 @@ TWindowsMediaPlayer::TWindowsMediaPlayer(TComponent* AOwner) : TControl(AOwner, 
 }
 
 TWindowsMediaPlayer::~TWindowsMediaPlayer() {
+  FDrops.reset();
   Disconnect();
   if (FHosted) FHosted->Shutdown();
   FHosted.Reset();
@@ -89,6 +192,9 @@ void TWindowsMediaPlayer::Disconnect() {
 
 void TWindowsMediaPlayer::SetParent(TWinControl* parent) {
   TControl::SetParent(parent);
+  // Drops are taken for the window the component now sits in; off its parent, for none.
+  QWidget* window = parent ? Widget()->window() : nullptr;
+  FDrops->Watch(window != Widget() ? window : nullptr);
   // Taken off its parent, the control's window stays in the component's own, ready to return.
   if (FHosted && parent) OleCheck(FHosted->AttachWindow(Widget()));
 }

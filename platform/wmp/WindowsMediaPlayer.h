@@ -5,8 +5,14 @@
 // window is hosted in place inside the component's parent and follows its bounds, alignment and
 // visibility; taken off its parent, the control keeps its state. Destroying the component shuts
 // the control down and releases it.
+//
+// As every Linux player does, the component takes files dropped anywhere on the window it sits
+// in (a uri-list from a file manager): the first local file that is not a folder becomes its
+// URL, as a file chosen in the open dialog does, and a name the Windows view cannot hold is
+// reported as the open dialog reports it. A drag that offers no such file is refused.
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "platform/com/comptr.h"
 #include "platform/com/widestring.h"
@@ -35,6 +41,7 @@ class TWindowsMediaPlayer : public TControl {
 
  private:
   class EventSink;
+  class DropTarget;
   void Connect();
   void Disconnect();
 
@@ -45,4 +52,5 @@ class TWindowsMediaPlayer : public TControl {
   ComPtr<IConnectionPoint> FEvents;
   EventSink* FSink = nullptr;
   DWORD FCookie = 0;
+  std::unique_ptr<DropTarget> FDrops;
 };

@@ -3,6 +3,9 @@
 // stored layout bound and the error boundary), over a simulated host with real folders.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <QWidget>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +184,65 @@ TEST_F(LinkLabels, ThePropertySheetWithoutAFileManagerIsSilent) {
   Click(form_->LblExeName);
   EXPECT_TRUE(errors_.Messages().empty());
   EXPECT_TRUE(host_.launches.empty());
+}
+
+// A launch that fails (no opener, no permission, no memory) is not reported, and the dialog
+// stays open: ShellOpen discards every failure.
+TEST_F(LinkLabels, AFailedLaunchShowsNothingAndLeavesTheDialogOpen) {
+  form_->lblURL->SetCaption("http://example.com/");
+  form_->Label1->SetHint("https://search.example/?q=Kestrelbox");
+  form_->lblMail->SetCaption("someone@example.com");
+  for (int error : {ENOENT, EACCES, ENOMEM}) {
+    SCOPED_TRACE(error);
+    host_.launchError = error;
+    host_.launches.clear();
+    bool openAfterClicks = false;
+    QTimer::singleShot(0, form_->Widget(), [&] {
+      for (TLabel* label : {form_->lblURL, form_->Label1, form_->lblMail}) Click(label);
+      openAfterClicks = form_->Widget()->isVisible() && form_->ModalResult() == mrNone;
+      form_->Close();
+    });
+    form_->ShowModal();
+    EXPECT_TRUE(openAfterClicks);
+    EXPECT_EQ(host_.launches.size(), 3u) << "each label tried to open its text";
+  }
+  EXPECT_TRUE(errors_.Messages().empty());
+  Application->ShowTaskbarPresence(true);  // the dialog hid it
+}
+
+// An executable path that the Windows view cannot hold (a backslash in a folder's name, a colon
+// in the file's) reads as empty: the dialog shows no name and no version, as for a file without
+// them; the desktop shortcut fails with the error box and writes nothing; the folder and
+// property links open nothing.
+TEST_F(LinkLabels, AnExecutablePathWithoutAWindowsFormWritesNoShortcut) {
+  for (const std::string& path :
+       {temp_.Path() + "/a\\b/Kestrelbox", temp_.Path() + "/program/Kestrel:box"}) {
+    SCOPED_TRACE(path);
+    host_.executablePath = path;
+    form_ = std::make_unique<TInfoForm>(Application);
+    EXPECT_EQ(form_->Caption(), " Ver. - InfoForm");
+    EXPECT_EQ(form_->LblExeName->Caption(), "");
+    EXPECT_EQ(form_->LblExeVersion->Caption(), "Ver.");
+    host_.launches.clear();
+    const std::size_t reported = errors_.Messages().size();
+    Click(form_->LblLaunchOnDesktop);
+    ASSERT_EQ(errors_.Messages().size(), reported + 1);
+    EXPECT_NE(errors_.Messages().back().find("The system cannot find the path specified."),
+              std::string::npos)
+        << errors_.Messages().back();
+    EXPECT_TRUE(FilesIn("/desk").empty());
+    Click(form_->LblOpenFolderIn);
+    Click(form_->LblExeName);
+    EXPECT_TRUE(host_.launches.empty());
+    // The mail still opens, with no name in its subject.
+    form_->lblMail->SetCaption("someone@example.com");
+    Click(form_->lblMail);
+    ASSERT_EQ(host_.launches.size(), 1u);
+    EXPECT_EQ(
+        host_.launches[0].first,
+        (std::vector<std::string>{"xdg-open", "mailto:someone@example.com?subject=from [] user"}));
+    EXPECT_EQ(errors_.Messages().size(), reported + 1) << "nothing else is reported";
+  }
 }
 
 }  // namespace

@@ -206,6 +206,19 @@ TEST_F(LinksTest, CreateShortcutWithoutAFolderFailsInsteadOfWritingAtTheRoot) {
   EXPECT_FALSE(fs::exists("/a.b.lnk"));
 }
 
+// An executable path that has no Windows form reads as empty: the shortcut to it fails as a
+// folder that cannot be reached does, and no nameless link is left in the folder.
+TEST_F(LinksTest, CreateShortcutWithoutATargetFailsAndWritesNothing) {
+  try {
+    CreateShortcut("", WindowsOf(temp_.Path()), "");
+    ADD_FAILURE() << "no error";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.ErrorCode(), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(e.Message(), "The system cannot find the path specified.");
+  }
+  EXPECT_TRUE(fs::is_empty(temp_.Path()));
+}
+
 TEST_F(LinksTest, CreateShortcutWithoutTheClassRaisesTheComError) {
   CoRegisterClassCreator(CLSID_ShellLink, nullptr);
   try {
@@ -354,6 +367,20 @@ TEST_F(FakeLinkTest, ThreePropertiesInOrderOnTheLinkThenOneSaveOfItsPersistFile)
       "Save Z:\\links\\a.b.lnk FALSE",
   };
   EXPECT_EQ(g_calls, expected);
+}
+
+// A drive root keeps one backslash between the drive and the name: Z:\ gives Z:\a.b.lnk. The
+// Linux root is the root of drive Z:, as the shell names it.
+TEST_F(FakeLinkTest, AShortcutIntoADriveRootHasOneBackslash) {
+  host_.shellFolders = {{ShellFolder::Desktop, "/"}};
+  ASSERT_EQ(GetDesktopFolder(), "Z:\\");
+  for (const std::string& folder : {std::string("Z:\\"), std::string("Z:"), GetDesktopFolder()}) {
+    SCOPED_TRACE(folder);
+    g_calls.clear();
+    CreateShortcut("Z:\\a.b.exe", folder, "a.b");
+    ASSERT_FALSE(g_calls.empty());
+    EXPECT_EQ(g_calls.back(), "Save Z:\\a.b.lnk FALSE");
+  }
 }
 
 TEST_F(FakeLinkTest, TheSaveNameReachesUtf16ThroughTheCodePage) {

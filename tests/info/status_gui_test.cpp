@@ -4,6 +4,9 @@
 // Timer1's refresh: disabled while it runs, restarted after it, left off when it raises.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -279,6 +282,42 @@ TEST_F(StatusTest, TheNextTickComesAnIntervalAfterTheRefreshEnds) {
     EXPECT_GE(gap, std::chrono::milliseconds(470)) << "refresh " << i;
   }
   EXPECT_TRUE(errors_.Messages().empty());
+}
+
+// The timer starts with the dialog's creation: its first tick comes an interval after creation
+// began, however much of the interval the creation took, and at once when the modal loop starts
+// after a creation that took longer.
+TEST_F(StatusTest, TheFirstTickComesAnIntervalAfterCreationBeganOrAsSoonAsTheLoopRuns) {
+  using std::chrono::milliseconds;
+  for (const int creationMs : {0, 400, 800}) {
+    SCOPED_TRACE(creationMs);
+    form_.reset();
+    int refreshes = 0;
+    Clock::time_point tick{};
+    host_.figureHook = [&](std::string_view figure) {
+      if (figure != "Memory") return;
+      if (++refreshes == 1) {
+        std::this_thread::sleep_for(milliseconds(creationMs));  // FormCreate's own refresh
+      } else if (refreshes == 2) {
+        tick = Clock::now();
+        form_->Close();
+      }
+    };
+    const Clock::time_point began = Clock::now();
+    TInfoForm& form = Form();
+    const Clock::time_point created = Clock::now();
+    ASSERT_EQ(refreshes, 1);
+    QTimer::singleShot(5'000, form.Widget(), [&form] { form.Close(); });  // no tick: end anyway
+    form.ShowModal();
+    host_.figureHook = nullptr;
+    ASSERT_EQ(refreshes, 2) << "no tick within 5 s";
+    EXPECT_GE(tick - began, milliseconds(475));  // 5% early at most
+    // Counted from the end of creation, the tick would come up to 500 ms after this.
+    const Clock::time_point due = std::max(began + milliseconds(500), created);
+    EXPECT_LT(tick - due, milliseconds(350))
+        << "created after " << (created - began) / milliseconds(1) << " ms";
+  }
+  Application->ShowTaskbarPresence(true);  // the dialog hid it
 }
 
 TEST_F(StatusTest, ARefreshThatRaisesShowsTheErrorAndLeavesTheTimerOff) {

@@ -45,3 +45,28 @@ TEST(GetModuleFileNameA, ReadsTheRealExecutable) {
   EXPECT_EQ(std::string(path).rfind("Z:\\", 0), 0u);
   EXPECT_NE(std::string(path).find("kbx_unit_tests"), std::string::npos);
 }
+
+// An executable path that the path rules would misread gives no path at all, never a wrong one:
+// a backslash in a folder's name, or a colon in the file's own name.
+TEST(GetModuleFileNameA, APathThePathRulesWouldMisreadIsNone) {
+  struct Case {
+    const char* linux;
+    const char* windows;  // empty: none
+  };
+  for (Case c : {Case{"/opt/a\\b/Kestrelbox", ""}, Case{"/opt/k/Kestrel:box", ""},
+                 Case{"/opt/a:b/Kestrelbox", "Z:\\opt\\a:b\\Kestrelbox"}}) {
+    SCOPED_TRACE(c.linux);
+    kbx::host::SimulatedHost host;
+    host.executablePath = c.linux;
+    kbx::host::ScopedHost scope(host);
+    char path[MAX_PATH + 1];
+    std::memset(path, '#', sizeof path);
+    path[MAX_PATH] = '\0';
+    SetLastError(0);
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    EXPECT_EQ(std::string(path), c.windows);
+    EXPECT_EQ(length, std::strlen(c.windows));
+    if (!*c.windows) EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(ExecutableFileName(), c.windows);
+  }
+}

@@ -71,3 +71,24 @@ TEST(Paths, Cp932LinuxPathsHaveTheirShiftJisWindowsForm) {
     EXPECT_EQ(*back, c.linux);
   }
 }
+
+// A path taken apart by the path rules (the executable's) must read back whole: the rules split
+// at a colon too, so a colon in the file's own name is refused; one in a folder's name is not.
+// Other files keep any colon (a media file "Episode 1: Title.mkv" still plays).
+TEST(Paths, AFilePathWhoseNameHoldsAColonIsRefused) {
+  struct Case {
+    const char* linux;
+    const char* windows;  // empty: refused
+  };
+  for (Case c : {Case{"/opt/k/Kestrelbox", "Z:\\opt\\k\\Kestrelbox"},
+                 Case{"/opt/a:b/Kestrelbox", "Z:\\opt\\a:b\\Kestrelbox"}, Case{"/", "Z:\\"},
+                 Case{"/opt/k/Kestrel:box", ""}, Case{"/opt/k/box:", ""},
+                 Case{"/opt/a\\b/Kestrelbox", ""}}) {
+    SCOPED_TRACE(c.linux);
+    SetLastError(0);
+    EXPECT_EQ(LinuxToWindowsFilePath(c.linux).value_or(""), c.windows);
+    if (!*c.windows) EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  }
+  EXPECT_EQ(LinuxToWindowsPath("/v/Episode 1: Title.mkv").value_or(""),
+            "Z:\\v\\Episode 1: Title.mkv");
+}

@@ -355,6 +355,30 @@ TEST_F(ShellLinkTest, OneObjectWithBothInterfacesThatRemembersOnlyWhenAsked) {
   EXPECT_TRUE(fs::exists(temp_.Path() + "/r.lnk"));
 }
 
+// A link to nothing is never written, whatever its name: an empty target is refused, and so is
+// every save until a target is set again.
+TEST_F(ShellLinkTest, ALinkToNothingIsNeverSaved) {
+  ComPtr<IShellLinkA> link;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                             link.ReceiveVoid()),
+            S_OK);
+  const ComPtr<IPersistFile> file = link.Cast<IPersistFile>();
+  const std::u16string name = AnsiToWide(WindowsOf(temp_.Path() + "/.lnk"));
+  EXPECT_EQ(link->SetPath("Z:\\opt\\k\\Kestrelbox"), S_OK);
+  EXPECT_EQ(link->SetPath(""), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+  char path[8] = "x";
+  EXPECT_EQ(link->GetPath(path, sizeof path, nullptr, 0), S_FALSE) << "the old target is gone";
+  for (BOOL remember : {FALSE, TRUE}) {
+    EXPECT_EQ(file->Save(name.c_str(), remember), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(ErrorInfoDescription(), "The system cannot find the path specified.");
+  }
+  EXPECT_TRUE(Entries(temp_.Path()).empty());
+
+  EXPECT_EQ(link->SetPath("Z:\\opt\\k\\Kestrelbox"), S_OK);
+  EXPECT_EQ(file->Save(name.c_str(), FALSE), S_OK);
+  EXPECT_EQ(Entries(temp_.Path()), std::set<std::string>{".lnk"});
+}
+
 bool OnPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path ? path : "");
