@@ -66,7 +66,9 @@ TEST(GetModuleFileNameA, APathThePathRulesWouldMisreadIsNone) {
     const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
     EXPECT_EQ(std::string(path), c.windows);
     EXPECT_EQ(length, std::strlen(c.windows));
-    if (!*c.windows) EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    if (!*c.windows) {
+      EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    }
     EXPECT_EQ(ExecutableFileName(), c.windows);
   }
 }

@@ -87,7 +87,9 @@ TEST(Paths, AFilePathWhoseNameHoldsAColonIsRefused) {
     SCOPED_TRACE(c.linux);
     SetLastError(0);
     EXPECT_EQ(LinuxToWindowsFilePath(c.linux).value_or(""), c.windows);
-    if (!*c.windows) EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    if (!*c.windows) {
+      EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    }
   }
   EXPECT_EQ(LinuxToWindowsPath("/v/Episode 1: Title.mkv").value_or(""),
             "Z:\\v\\Episode 1: Title.mkv");
