@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 namespace {
 

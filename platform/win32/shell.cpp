@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "platform/host/host.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/vcl/Forms.h"
+#include "platform/winbase/codepage.h"
 #include "platform/wmp/MprisAdaptors.h"
 #include "platform/wmp/MpvPlayer.h"
 
@@ -21,11 +23,6 @@ namespace {
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kConnectionName = QStringLiteral("mpris");
-
-std::function<QString()>& IdentitySource() {
-  static std::function<QString()> source;
-  return source;
-}
 
 // Percent-encodes a value of a bus address, as the address syntax requires.
 QString EscapeAddressValue(const QByteArray& value) {
@@ -74,10 +71,6 @@ QPointer<MprisService>& TheService() {
 }
 
 }  // namespace
-
-void MprisSetIdentity(std::function<QString()> identity) {
-  IdentitySource() = std::move(identity);
-}
 
 void MprisAttach(MpvPlayer* player) {
   if (MprisService* service = MprisService::Instance()) service->Attach(player);
@@ -159,8 +152,8 @@ MpvPlayer* MprisService::Player() const {
 }
 
 QString MprisService::Identity() const {
-  const auto& source = IdentitySource();
-  QString identity = source ? source() : QString();
+  // The application's title, as the taskbar shows it; the class library's object is below us.
+  const QString identity = QString::fromStdU16String(AnsiToWide(Application->Title()));
   return identity.isEmpty() ? QCoreApplication::applicationName() : identity;
 }
 

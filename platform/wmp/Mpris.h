@@ -7,6 +7,8 @@
 // the first player attaches, and kept until the application object goes (<app> is the application's
 // name in lower case). A player attaches when it is created and detaches when it closes, so a
 // rebuilt player answers under the same name, and the name never leaves the bus in between.
+// The name people see (Identity) is the application's title (Application->Title()), read at each
+// request; DesktopEntry is <app>.
 // No session bus: no service, and nothing is printed about it.
 // Threading: GUI thread only; calls from the bus arrive through the GUI thread's event loop.
 #pragma once
@@ -16,14 +18,10 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-#include <functional>
 
 class MpvPlayer;
 class MprisPlayerAdaptor;
 
-// Where the name people see for the player (Identity) comes from, asked at each read; until set,
-// the application's name.
-void MprisSetIdentity(std::function<QString()> identity);
 // Makes `player` the one the bus sees and drives; registers the service on first use.
 void MprisAttach(MpvPlayer* player);
 // Lets go of `player` if it is still the attached one; the service stays on the bus.

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/com/com.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/dbus_daemon.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
