@@ -478,7 +478,9 @@ void TApplication::Initialize() {
   d->initialized = true;
   if (!QApplication::instance()) {
     // Under Wayland the program runs through XWayland: its gestures need X11.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
+    if (!kbx::host::CurrentHost().EnvironmentValue("QT_QPA_PLATFORM")) {
+      setenv("QT_QPA_PLATFORM", "xcb", 0);
+    }
     // Qt names the application after argv[0]: the executable's own path.
     static std::string path = kbx::host::CurrentHost().ExecutablePath();
     static int argc = 1;

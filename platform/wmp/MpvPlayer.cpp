@@ -12,6 +12,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/host/host.h"
 #include "platform/wmp/CodePages.h"
 #include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvEngine.h"
@@ -72,7 +73,9 @@ void SetSafeDefaults(mpv_handle* mpv) {
   if (Headless()) Mpv().set_option_string(mpv, "ao", "null");
   // The user's choice of audio output (any of libmpv's --ao values), e.g. null on a machine
   // without sound.
-  if (const char* ao = std::getenv("KESTRELBOX_AO")) Mpv().set_option_string(mpv, "ao", ao);
+  if (auto ao = kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_AO")) {
+    Mpv().set_option_string(mpv, "ao", ao->c_str());
+  }
 }
 
 // Events that belong to one file rather than to the player's settings.

@@ -141,6 +141,10 @@ class RaisingHost final : public kbx::host::Host {
   int Launch(const std::vector<std::string>&, const std::string&) const override {
     throw std::runtime_error("the desktop is gone");
   }
+  std::optional<std::string> EnvironmentValue(const std::string&) const override {
+    return std::nullopt;
+  }
+  std::optional<std::string> SessionBusAddress() const override { return std::nullopt; }
 };
 
 TEST_F(LinksTest, ShellOpenIsSilentWhateverHappens) {
