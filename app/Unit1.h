@@ -45,11 +45,6 @@ class TForm1 : public TForm {
   // The player host's two operations for the buttons.
   void SetAddress(const std::string& path);
   void SeekBy(int offset);
-
- public:
-  // For tests: the current player, and whether a rebuild is due.
-  TWindowsMediaPlayer* Player() const { return FPlayer; }
-  bool RebuildPending() const { return FResized; }
 };
 
 extern TForm1* Form1;

@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "platform/com/widestring.h"
 #include "platform/wmp/WMPLib.h"
+#include "tests/support/form_probe.h"
 
 namespace {
 
@@ -125,23 +126,27 @@ BENCHMARK(BM_ReopenAtSavedPositionToFirstFrame)
 void BM_RebuildToShown(benchmark::State& state, bool toFirstFrame) {
   TForm1 form(nullptr);
   form.Show();
-  form.Player()->SetURL(WideString::FromAnsi(WindowsPathOf(g_clip)));
-  Pump([&] { return Playing(form.Player()->DefaultInterface().Get(), 1.0); });
+  PlayerOf(form)->SetURL(WideString::FromAnsi(WindowsPathOf(g_clip)));
+  Pump([&] { return Playing(PlayerOf(form)->DefaultInterface().Get(), 1.0); });
   int width = 502;
   for (auto _ : state) {
-    form.SetClientWidth(width += 2);
-    Pump([&] { return form.RebuildPending(); });
+    {
+      ResizeWatch resizes(form);
+      form.SetClientWidth(width += 2);
+      Pump([&] { return resizes.Count() > 0; });
+    }
     ComPtr<IWMPControls> controls;
-    form.Player()->DefaultInterface()->get_controls(controls.Receive());
+    PlayerOf(form)->DefaultInterface()->get_controls(controls.Receive());
     double saved = 0;
     controls->get_currentPosition(&saved);
     auto start = std::chrono::steady_clock::now();
     form.Perform(WM_EXITSIZEMOVE);
-    if (toFirstFrame) Pump([&] { return Playing(form.Player()->DefaultInterface().Get(), saved); });
+    if (toFirstFrame)
+      Pump([&] { return Playing(PlayerOf(form)->DefaultInterface().Get(), saved); });
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     if (!toFirstFrame)
-      Pump([&] { return Playing(form.Player()->DefaultInterface().Get(), saved); });
+      Pump([&] { return Playing(PlayerOf(form)->DefaultInterface().Get(), saved); });
   }
 }
 BENCHMARK_CAPTURE(BM_RebuildToShown, state_restored, false)

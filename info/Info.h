@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // The twelve standard keys of a version resource's string table, in their standard order.
 extern const std::array<const char*, 12> VersionInfoKeys;

@@ -5,8 +5,8 @@
 #include "info/Info.h"
 #include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
-#include "platform/win32/strings.h"
 #include "platform/win32/winuser.h"
+#include "platform/winbase/strings.h"
 
 TInfoForm::TInfoForm(TComponent* AOwner) : TForm(AOwner) {
   BindMessage(WM_ERASEBKGND, [this](TMessage& message) { WMEraseBkgnd(message); });

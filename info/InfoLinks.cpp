@@ -10,12 +10,12 @@
 #include "platform/com/comptr.h"
 #include "platform/com/olecheck.h"
 #include "platform/vcl/Forms.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/shelllink.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 

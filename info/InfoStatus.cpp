@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "info/InfoForm.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/localeinfo.h"
-#include "platform/win32/strings.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/strings.h"
+#include "platform/winbase/sysutils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/win32/psapi.h"
 #include "platform/win32/sysinfo.h"
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // A count as text, by kind: 0 "#,##0", 1 "#,##0 B", 2 value/1024 as "#,##0 KB", 3 and any higher
 // value/1024/1024 as "#,##0.00 MB". Rounded halves away from zero; a value that rounds to zero

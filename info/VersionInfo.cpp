@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "info/Info.h"
-#include "platform/win32/strings.h"
-#include "platform/win32/sysutils.h"
 #include "platform/win32/version.h"
+#include "platform/winbase/strings.h"
+#include "platform/winbase/sysutils.h"
 
 const std::array<const char*, 12> VersionInfoKeys = {
     "Comments",     "CompanyName",    "FileDescription", "FileVersion",

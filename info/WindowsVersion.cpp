@@ -5,10 +5,10 @@
 #include <string>
 
 #include "info/Info.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/osversion.h"
 #include "platform/win32/registry.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/errors.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 using HRESULT = std::int32_t;
 using DISPID = std::int32_t;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/com/com.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 
 // A call through a null interface reference, as the platform reports the read of address 0.
 class EAccessViolation : public Exception {

@@ -3,8 +3,8 @@
 
 #include "platform/com/comptr.h"
 #include "platform/com/widestring.h"
-#include "platform/win32/errors.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/errors.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/com/com.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 
 // A failed COM call: its code, and the source, description and help of the error information.
 class EOleException : public Exception {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/com/widestring.h"
 
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 WideString WideString::FromAnsi(std::string_view ansi) {
   return WideString(AnsiToWide(ansi));

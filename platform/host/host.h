@@ -137,6 +137,16 @@ class Host {
   // Starts `argv` (argv[0] looked up in PATH) in `directory` (empty: the current one) without a
   // shell and without waiting for it. Returns 0 once started, else an errno value.
   virtual int Launch(const std::vector<std::string>& argv, const std::string& directory) const = 0;
+
+  // --- the process's environment (read at each call) ---
+  // The value of the environment variable `name`; none when it is not set (an empty value is a
+  // value).
+  virtual std::optional<std::string> EnvironmentValue(const std::string& name) const = 0;
+  // The desktop's session bus: DBUS_SESSION_BUS_ADDRESS when it is set and not empty; else
+  // "unix:path=$XDG_RUNTIME_DIR/bus" (the path percent-encoded as bus addresses are) when
+  // XDG_RUNTIME_DIR is absolute and that socket exists; else none. Nothing else is tried: with
+  // no bus announced, libdbus would autolaunch one of its own that nobody listens to.
+  virtual std::optional<std::string> SessionBusAddress() const = 0;
 };
 
 // The host the layer consults. The Linux host unless a test installed another.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/host/host.h"
 
@@ -42,6 +43,10 @@ class LinuxHost final : public Host {
   std::optional<ScreenRect> WorkArea() const override;
   std::optional<std::string> ShellFolderPath(ShellFolder folder) const override;
   int Launch(const std::vector<std::string>& argv, const std::string& directory) const override;
+
+  // linux_host_environment.cpp: getenv, and the session bus's socket.
+  std::optional<std::string> EnvironmentValue(const std::string& name) const override;
+  std::optional<std::string> SessionBusAddress() const override;
 };
 
 // The PRETTY_NAME of an os-release file's text, unquoted as the shell would; the last assignment
@@ -53,5 +58,7 @@ void ParseKernelRelease(const std::string& release, std::uint32_t& major, std::u
                         std::uint32_t& build);
 // The longest prefix of UTF-8 `text` of at most `maxBytes` bytes that ends between characters.
 std::string Utf8Prefix(const std::string& text, std::size_t maxBytes);
+// A value of a bus address with every byte outside [-0-9A-Za-z_/.\*] as %XX (upper-case hex).
+std::string EscapeBusAddressValue(std::string_view value);
 
 }  // namespace kbx::host

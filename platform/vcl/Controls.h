@@ -9,7 +9,7 @@
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 class QWidget;
 class TWinControl;

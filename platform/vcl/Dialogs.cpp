@@ -8,6 +8,8 @@
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredProperties.h"
 #include "platform/win32/paths.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 

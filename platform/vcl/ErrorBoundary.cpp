@@ -7,7 +7,7 @@
 #include "platform/com/olecheck.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/QtBridge.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 

@@ -23,8 +23,6 @@
 #include "platform/vcl/X11Window.h"
 #include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
-#include "platform/win32/shelllink.h"
-#include "platform/wmp/Mpris.h"
 
 TApplication* Application = new TApplication;
 
@@ -453,6 +451,15 @@ struct TApplication::Private {
   bool initialized = false;
 };
 
+namespace {
+// Constant-initialised, so that the layer above may install it from its static initialisation.
+void (*g_classRegistration)() = nullptr;
+}  // namespace
+
+void SetClassRegistration(void (*registerClasses)()) {
+  g_classRegistration = registerClasses;
+}
+
 TApplication::TApplication() : TComponent(nullptr), d(std::make_unique<Private>()) {}
 TApplication::~TApplication() = default;
 
@@ -462,7 +469,9 @@ void TApplication::Initialize() {
   kbx::host::LimitHeapArenas();
   if (!QApplication::instance()) {
     // Under Wayland the program runs through XWayland: its gestures need X11.
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "xcb", 0);
+    if (!kbx::host::CurrentHost().EnvironmentValue("QT_QPA_PLATFORM")) {
+      setenv("QT_QPA_PLATFORM", "xcb", 0);
+    }
     // Qt names the application after argv[0]: the executable's own path.
     static std::string path = kbx::host::CurrentHost().ExecutablePath();
     static int argc = 1;
@@ -470,11 +479,9 @@ void TApplication::Initialize() {
     d->ownApp = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
-  // The player's desktop-bus identity is the application's title, read at each request.
-  MprisSetIdentity([this] { return AnsiToQString(Title()); });
   InstallFontSubstitutions();
   CoInitialize(nullptr);
-  RegisterShellLinkClass();
+  if (g_classRegistration) g_classRegistration();
   if (FIcon.Empty()) FIcon.LoadMainIcon();
   if (!FIcon.Empty()) QApplication::setWindowIcon(FIcon.Data()->icon);
 }

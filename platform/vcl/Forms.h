@@ -15,7 +15,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Messages.h"
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 class QPoint;
 
@@ -166,7 +166,8 @@ class TApplication : public TComponent {
   TApplication();
   ~TApplication() override;
 
-  // Starts the windowing system (once), the program's thread apartment, fonts and the icon.
+  // Starts the windowing system (once), the program's thread apartment and the platform's COM
+  // classes (SetClassRegistration), fonts and the icon.
   void Initialize();
   // Creates a form owned by the application; the first one becomes the main form.
   template <typename T>
@@ -200,3 +201,8 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
+
+// Installs the procedure that registers the platform's COM classes; Initialize runs it once,
+// after CoInitialize. The top of the platform layer installs its one table of classes here
+// (platform/wmp/PlatformClasses.h), so that the class library names none of them.
+void SetClassRegistration(void (*registerClasses)());

@@ -10,7 +10,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/vcl/Classes.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 
 class TPublished;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Window messages that the program's forms handle by number.
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "platform/win32/paths.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "platform/vcl/Forms.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/winuser.h"
+#include "platform/winbase/errors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/filenames.h"
 
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 namespace {
 

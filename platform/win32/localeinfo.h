@@ -3,7 +3,7 @@
 // of LC_ALL, LC_NUMERIC or LANG without changing the process's locale). The host knows one
 // locale, the user's: the system default answers the same.
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 using LCTYPE = DWORD;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
+#include "platform/winbase/errors.h"
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR filename, DWORD size) {
   if (hModule != nullptr) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // Only the process's own module (hModule null) is known. Copies the Windows-view path in the ANSI
 // code page and returns its length. When the buffer is too small the path is cut to size - 1

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 
 static_assert(VER_PLATFORM_LINUX == kbx::host::kPlatformIdLinux);
 

@@ -3,7 +3,7 @@
 // Two sizes of the record exist, told apart by dwOSVersionInfoSize: the basic record (148 bytes)
 // and the extended one (156 bytes). A host may offer both, only the basic one, or neither.
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 constexpr DWORD VER_PLATFORM_WIN32s = 0;
 constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/paths.h"
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "platform/win32/filenames.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/host/host.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/sysinfo.h"
+#include "platform/winbase/errors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // can be found and whether it offers that entry (a simulated host can take either away).
 // A module handle stays valid for the life of the process: the layer's modules are never unmapped.
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // Win32 codes of the loader.
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "platform/win32/errors.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/errors.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // An open registry key; opaque, valid from a successful open until its close.
 struct RegistryKeyObject;

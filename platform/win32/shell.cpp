@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,10 +18,10 @@
 
 #include "platform/host/host.h"
 #include "platform/host/logging.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
-#include "platform/win32/strings.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
+#include "platform/winbase/strings.h"
 
 namespace {
 
@@ -146,44 +145,14 @@ std::intptr_t OpenWithDefault(LPCSTR file, LPCSTR directory) {
   return Fail(err == ENOENT ? ERROR_NO_ASSOCIATION : code, SE_ERR_NOASSOC);
 }
 
-// D-Bus addresses escape every byte outside [-0-9A-Za-z_/.\*] as %XX.
-std::string EscapeBusAddressValue(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-        std::strchr("-_/.\\*", c) != nullptr) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
-
-// The session bus as the desktop announces it: DBUS_SESSION_BUS_ADDRESS, else the per-user bus
-// socket in XDG_RUNTIME_DIR. Read at each request, so a bus that appears later is found.
-std::optional<QString> SessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) {
-    return QString::fromUtf8(address);
-  }
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || runtime[0] != '/') return std::nullopt;
-  const std::string socket = std::string(runtime) + "/bus";
-  struct stat st {};
-  if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return std::nullopt;
-  return QString::fromStdString("unix:path=" + EscapeBusAddressValue(socket));
-}
-
 // Asks the file manager to show a file's properties; true once it has answered the call.
 // A private connection per request: the process's shared session connection is fixed at its
 // first use, and the request must not depend on who used it first.
 bool ShowPropertiesOnBus(const std::string& linuxPath) {
   const QString uri =
       QUrl::fromLocalFile(QString::fromStdString(linuxPath)).toString(QUrl::FullyEncoded);
-  const auto address = SessionBusAddress();
+  // Read at each request, so that a bus that appears later is found.
+  const auto address = kbx::host::CurrentHost().SessionBusAddress();
   if (!address) {
     qCInfo(lcShell, "file manager: ShowItemProperties %s: no session bus", qUtf8Printable(uri));
     return false;
@@ -193,7 +162,7 @@ bool ShowPropertiesOnBus(const std::string& linuxPath) {
   bool answered = false;
   QString outcome;
   {
-    QDBusConnection bus = QDBusConnection::connectToBus(*address, name);
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(*address), name);
     if (bus.isConnected()) {
       QDBusMessage call = QDBusMessage::createMethodCall(
           QStringLiteral("org.freedesktop.FileManager1"),

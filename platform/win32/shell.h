@@ -12,7 +12,7 @@
 
 #include "platform/com/com.h"
 #include "platform/win32/registry.h"
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 using HINSTANCE = void*;
 

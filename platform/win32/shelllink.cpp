@@ -14,9 +14,9 @@
 #include <string>
 
 #include "platform/com/object.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/com/com.h"
 #include "platform/com/comptr.h"
 #include "platform/win32/shell.h"
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 inline constexpr CLSID CLSID_ShellLink = GuidLiteral("{00021401-0000-0000-C000-000000000046}");
 

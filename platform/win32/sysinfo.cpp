@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/host/host.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 
 namespace {
 

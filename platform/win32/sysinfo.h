@@ -4,7 +4,7 @@
 // Records keep the Windows fields and size fields; pointer-sized fields follow our 64-bit build,
 // so figures above 4 GiB are true. No call here keeps state between calls.
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // --- Memory status ---
 

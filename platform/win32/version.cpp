@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
 #include "platform/win32/version_parse.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 
 using kbx::version::Bytes;
 using kbx::version::Lookup;

@@ -6,7 +6,7 @@
 // (paths are ANSI, "Z:\..."); nothing is cached. A missing file, a file without version data and
 // malformed data all fail the same way: 0 or FALSE with the last error set.
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
 constexpr DWORD VS_FFI_STRUCVERSION = 0x00010000;

@@ -2,7 +2,7 @@
 #include "platform/win32/winuser.h"
 
 #include "platform/host/host.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 
 BOOL SystemParametersInfoA(UINT uiAction, UINT, void* pvParam, UINT) {
   if (uiAction != SPI_GETWORKAREA || !pvParam) {

@@ -2,7 +2,7 @@
 // The windowing calls the program makes: the desktop's work area, and showing or hiding a
 // window (the application's own window stands for its taskbar entry).
 #pragma once
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 struct RECT {
   LONG left = 0;

@@ -7,9 +7,9 @@
 
 #include "platform/com/object.h"
 #include "platform/com/widestring.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "platform/wmp/MpvPlayer.h"
 #include "platform/wmp/WMPLib.h"
 

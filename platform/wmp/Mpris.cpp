@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wmp/Mpris.h"
 
-#include <sys/stat.h>
-
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -11,8 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <string_view>
+#include <string>
 
+#include "platform/host/host.h"
+#include "platform/vcl/Forms.h"
+#include "platform/winbase/codepage.h"
 #include "platform/wmp/MprisAdaptors.h"
 #include "platform/wmp/MpvPlayer.h"
 #include "platform/wmp/ScreenSaverInhibitor.h"
@@ -22,41 +23,6 @@ namespace {
 const QString kObjectPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kConnectionName = QStringLiteral("mpris");
-
-std::function<QString()>& IdentitySource() {
-  static std::function<QString()> source;
-  return source;
-}
-
-// Percent-encodes a value of a bus address, as the address syntax requires.
-QString EscapeAddressValue(const QByteArray& value) {
-  QString out;
-  for (char c : value) {
-    auto byte = static_cast<unsigned char>(c);
-    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                 std::string_view("-_/.\\*").find(c) != std::string_view::npos;
-    if (plain) {
-      out += QLatin1Char(c);
-    } else {
-      out += QStringLiteral("%%1").arg(static_cast<uint>(byte), 2, 16, QLatin1Char('0'));
-    }
-  }
-  return out;
-}
-
-// The session bus as the desktop announces it: DBUS_SESSION_BUS_ADDRESS, else the per-user bus
-// socket in XDG_RUNTIME_DIR. Nothing else: with neither, libdbus would autolaunch a bus of its
-// own through X11, which no media widget listens to.
-std::optional<QString> SessionBusAddress() {
-  QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!address.isEmpty()) return QString::fromUtf8(address);
-  QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.startsWith('/')) return std::nullopt;
-  QByteArray socket = runtime + "/bus";
-  struct stat st {};
-  if (stat(socket.constData(), &st) != 0 || !S_ISSOCK(st.st_mode)) return std::nullopt;
-  return QStringLiteral("unix:path=") + EscapeAddressValue(socket);
-}
 
 // The application's name as one element of a bus name and of an object path: lower case,
 // [a-z0-9_], not starting with a digit.
@@ -76,10 +42,6 @@ QPointer<MprisService>& TheService() {
 
 }  // namespace
 
-void MprisSetIdentity(std::function<QString()> identity) {
-  IdentitySource() = std::move(identity);
-}
-
 void MprisAttach(MpvPlayer* player) {
   if (MprisService* service = MprisService::Instance()) service->Attach(player);
 }
@@ -97,9 +59,12 @@ MprisService* MprisService::Instance() {
   QPointer<MprisService>& service = TheService();
   if (service || tried || !QCoreApplication::instance()) return service.data();
   tried = true;  // a missing bus is not looked for again at every rebuild
-  std::optional<QString> address = SessionBusAddress();
+  // The desktop's session bus only: with none announced, libdbus would autolaunch a bus of its
+  // own through X11, which no media widget listens to.
+  const std::optional<std::string> address = kbx::host::CurrentHost().SessionBusAddress();
   if (!address) return nullptr;
-  QDBusConnection bus = QDBusConnection::connectToBus(*address, kConnectionName);
+  QDBusConnection bus =
+      QDBusConnection::connectToBus(QString::fromStdString(*address), kConnectionName);
   if (!bus.isConnected()) {
     QDBusConnection::disconnectFromBus(kConnectionName);
     return nullptr;
@@ -162,8 +127,8 @@ MpvPlayer* MprisService::Player() const {
 }
 
 QString MprisService::Identity() const {
-  const auto& source = IdentitySource();
-  QString identity = source ? source() : QString();
+  // The application's title, as the taskbar shows it; the class library's object is below us.
+  const QString identity = QString::fromStdU16String(AnsiToWide(Application->Title()));
   return identity.isEmpty() ? QCoreApplication::applicationName() : identity;
 }
 

@@ -7,6 +7,8 @@
 // the first player attaches, and kept until the application object goes (<app> is the application's
 // name in lower case). A player attaches when it is created and detaches when it closes, so a
 // rebuilt player answers under the same name, and the name never leaves the bus in between.
+// The name people see (Identity) is the application's title (Application->Title()), read at each
+// request; DesktopEntry is <app>.
 // The service also keeps the screen on while a picture plays (ScreenSaverInhibitor.h): it knows
 // the player's state after a rebuild has settled, so a rebuild keeps the one inhibit it holds.
 // No session bus: no service, and nothing is printed about it.
@@ -18,15 +20,11 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-#include <functional>
 
 class MpvPlayer;
 class MprisPlayerAdaptor;
 class ScreenSaverInhibitor;
 
-// Where the name people see for the player (Identity) comes from, asked at each read; until set,
-// the application's name.
-void MprisSetIdentity(std::function<QString()> identity);
 // Makes `player` the one the bus sees and drives; registers the service on first use.
 void MprisAttach(MpvPlayer* player);
 // Lets go of `player` if it is still the attached one; the service stays on the bus.

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/host/heap.h"
+#include "platform/host/host.h"
 #include "platform/vcl/OpenDialogListeners.h"
 #include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvEngine.h"
@@ -73,7 +74,9 @@ void SetSafeDefaults(mpv_handle* mpv) {
   if (Headless()) Mpv().set_option_string(mpv, "ao", "null");
   // The user's choice of audio output (any of libmpv's --ao values), e.g. null on a machine
   // without sound.
-  if (const char* ao = std::getenv("KESTRELBOX_AO")) Mpv().set_option_string(mpv, "ao", ao);
+  if (auto ao = kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_AO")) {
+    Mpv().set_option_string(mpv, "ao", ao->c_str());
+  }
 }
 
 // Events that belong to one file rather than to the player's settings.

@@ -194,6 +194,7 @@ inline constexpr IID IID_IWMPMedia = IWMPMedia::iid;
 inline constexpr IID IID_IWMPPlayer4 = IWMPPlayer4::iid;
 inline constexpr IID IID_IHostedControl = IHostedControl::iid;
 
-// Registers the libmpv control under CLSID_WindowsMediaPlayer (done once at start-up; tests
-// call it again to put the real control back after registering a fake).
+// Registers the libmpv control under CLSID_WindowsMediaPlayer (the application's start-up does
+// it, from the platform's table of classes in PlatformClasses.h; tests call it again to put the
+// real control back after registering a fake).
 void RegisterMediaPlayerControl();

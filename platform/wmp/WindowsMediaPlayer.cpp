@@ -14,11 +14,14 @@
 #include "platform/com/object.h"
 #include "platform/com/olecheck.h"
 #include "platform/vcl/ErrorBoundary.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/QtBridge.h"
+#include "platform/wmp/PlatformClasses.h"
 
 namespace {
-// The control registers itself once, before the program creates any.
-const bool g_controlRegistered = (RegisterMediaPlayerControl(), true);
+// The unit's initialization: the application's start-up registers the platform's COM classes,
+// this control's among them, from their one table.
+const bool g_classesAtStartUp = (SetClassRegistration(&RegisterPlatformClasses), true);
 
 // The file a drag offers: the first of its addresses that names a local file (on this machine)
 // that is not a folder, as a Linux path. A missing file counts: the control says why it cannot
@@ -144,7 +147,7 @@ class TWindowsMediaPlayer::EventSink final : public DispatchObject<WMPOCXEvents>
 
 TWindowsMediaPlayer::TWindowsMediaPlayer(TComponent* AOwner)
     : TControl(AOwner, new QWidget), FDrops(std::make_unique<DropTarget>(this)) {
-  (void)g_controlRegistered;
+  (void)g_classesAtStartUp;
   Widget()->setObjectName("WindowsMediaPlayer");
   OleCheck(CoCreateInstance(CLSID_WindowsMediaPlayer, nullptr,
                             CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IUnknown::iid,

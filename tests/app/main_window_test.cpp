@@ -12,6 +12,7 @@
 #include "../support/gui_test_support.h"
 #include "app/Unit1.h"
 #include "recording_player.h"
+#include "tests/support/form_probe.h"
 
 namespace {
 
@@ -35,14 +36,24 @@ class MainWindowTest : public ::testing::Test {
   }
   // Plays a file in the current player and resets the log.
   void Address(const std::string& path) {
-    form_->Player()->SetURL(WideString::FromAnsi(path));
+    Player()->SetURL(WideString::FromAnsi(path));
     RecordingPlayers::log.clear();
   }
+  // Changes the width and waits until the program's resize handler has seen it: a rebuild is due.
   void Resize(int width) {
+    ResizeWatch resizes(*form_);
     form_->SetClientWidth(width);
-    ASSERT_TRUE(WaitFor([&] { return form_->RebuildPending(); }));
+    ASSERT_TRUE(WaitFor([&] { return resizes.Count() > 0; }));
   }
   void EndGesture() { form_->Perform(WM_EXITSIZEMOVE); }
+  // Whether a rebuild was due, told as the user sees it: the end of a gesture rebuilds, and the
+  // caption counts one more.
+  bool EndGestureRebuilds() {
+    const std::string before = form_->Caption();
+    EndGesture();
+    return form_->Caption() != before;
+  }
+  TWindowsMediaPlayer* Player() const { return PlayerOf(*form_); }
   const Log& Calls() const { return RecordingPlayers::log; }
 
   std::unique_ptr<TForm1> form_;
@@ -84,11 +95,11 @@ TEST_F(MainWindowTest, TheFirstBuildPutsAnEmptyAddressAndCountsOne) {
   form_->Show();
   EXPECT_EQ(Calls(), (Log{"create", "put stretchToFit = 11:-1", "put URL = (null)"}));
   EXPECT_EQ(form_->Caption(), "1");
-  EXPECT_FALSE(form_->RebuildPending());
-  ASSERT_NE(form_->Player(), nullptr);
-  EXPECT_EQ(form_->Player()->Parent(), form_->Panel2);
-  EXPECT_EQ(form_->Player()->Align(), alClient);
-  EXPECT_TRUE(form_->Player()->Visible());
+  ASSERT_NE(Player(), nullptr);
+  EXPECT_EQ(Player()->Parent(), form_->Panel2);
+  EXPECT_EQ(Player()->Align(), alClient);
+  EXPECT_TRUE(Player()->Visible());
+  EXPECT_FALSE(EndGestureRebuilds());
 }
 
 TEST_F(MainWindowTest, ARebuildCarriesAddressVolumeAndPosition) {
@@ -104,7 +115,7 @@ TEST_F(MainWindowTest, ARebuildCarriesAddressVolumeAndPosition) {
                  "put URL = Z:\\media\\clip.mkv", "get settings", "put volume = 37", "get controls",
                  "put currentPosition = 100"}));
   EXPECT_EQ(form_->Caption(), "2");
-  EXPECT_FALSE(form_->RebuildPending());
+  EXPECT_FALSE(EndGestureRebuilds());
 }
 
 TEST_F(MainWindowTest, WithoutAMediaItemThePositionIsNeitherReadNorPut) {
@@ -200,8 +211,11 @@ TEST_F(MainWindowTest, APlayerWithoutTheStretchInterfaceIsBuiltWithoutIt) {
 
 TEST_F(MainWindowTest, ManySizeChangesInOneGestureGiveOneRebuild) {
   Start();
-  for (int width = 510; width < 600; width += 10) form_->SetClientWidth(width);
-  ASSERT_TRUE(WaitFor([&] { return form_->RebuildPending(); }));
+  {
+    ResizeWatch resizes(*form_);
+    for (int width = 510; width < 600; width += 10) form_->SetClientWidth(width);
+    ASSERT_TRUE(WaitFor([&] { return resizes.Count() > 0; }));
+  }
   EndGesture();
   EXPECT_EQ(form_->Caption(), "2");
   EndGesture();  // a move that follows: nothing changed in size
@@ -225,6 +239,37 @@ TEST_F(MainWindowTest, ASystemResizeThenAPureMoveRebuilds) {
   EXPECT_EQ(form_->Caption(), "2");
 }
 
+// Each rebuild shows the caption's number plus one. The number is read as the system's
+// string-to-integer routine with a default of 0 reads it: an optional sign and decimal digits,
+// leading blanks allowed, nothing after them, within 32 bits; anything else counts as 0.
+TEST_F(MainWindowTest, TheCaptionCountsOnFromTheNumberItShows) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"12", "13"},
+      {"12x", "1"},
+      {"", "1"},
+      {"x12", "1"},
+      {"12 ", "1"},
+      {" 12", "13"},
+      {"-3", "-2"},
+      {"+5", "6"},
+      {"-2147483648", "-2147483647"},
+      {"2147483648", "1"},
+      {"99999999999999999999", "1"},
+  };
+  Start();
+  int width = form_->ClientWidth();
+  for (const Case& c : cases) {
+    form_->SetCaption(c.before);
+    Resize(width += 10);
+    EndGesture();
+    EXPECT_EQ(form_->Caption(), c.after) << "from \"" << c.before << "\"";
+  }
+}
+
 TEST_F(MainWindowTest, TheDefaultHandlingFollowsTheRebuild) {
   Start();
   std::vector<std::string> order;
@@ -240,7 +285,7 @@ TEST_F(MainWindowTest, AFailureWhileSavingLeavesTheOldPlayerAndRetriesAtTheNextG
   ErrorBoxRecorder box;
   Start();
   Address("Z:\\media\\clip.mkv");
-  TWindowsMediaPlayer* old = form_->Player();
+  TWindowsMediaPlayer* old = Player();
   int defaults = 0;
   form_->OnDefaultHandler = [&](const TMessage&) { ++defaults; };
   RecordingPlayers::script.failures["get volume"] = kFailed;
@@ -248,17 +293,17 @@ TEST_F(MainWindowTest, AFailureWhileSavingLeavesTheOldPlayerAndRetriesAtTheNextG
   EndGesture();
   ASSERT_EQ(box.Messages(),
             std::vector<std::string>{"get volume failed\n\nError code: 0x80004005"});
-  EXPECT_EQ(form_->Player(), old);
+  EXPECT_EQ(Player(), old);
   EXPECT_TRUE(old->Visible());
-  EXPECT_TRUE(form_->RebuildPending());
   EXPECT_EQ(form_->Caption(), "1");
   EXPECT_EQ(defaults, 0);  // the raised rebuild skipped the default handling
 
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "destroy"), 0);
 
+  // The rebuild is still due: the next gesture's end makes it, though that gesture only moved.
   RecordingPlayers::script.failures.clear();
   form_->Widget()->move(260, 120);  // a pure move
-  EndGesture();
+  EXPECT_TRUE(EndGestureRebuilds());
   EXPECT_EQ(form_->Caption(), "2");
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "destroy"), 1);
   EXPECT_EQ(defaults, 1);
@@ -273,9 +318,8 @@ TEST_F(MainWindowTest, AFailedCreationLeavesNoPlayerAndABlackPanel) {
   EndGesture();
   ASSERT_EQ(box.Messages(),
             std::vector<std::string>{"Class not registered\n\nError code: 0x80040154"});
-  EXPECT_EQ(form_->Player(), nullptr);
+  EXPECT_EQ(Player(), nullptr);
   EXPECT_EQ(form_->Panel2->Color(), clBlack);
-  EXPECT_TRUE(form_->RebuildPending());
   EXPECT_EQ(form_->Caption(), "1");
   // The buttons ask nothing of a player that is not there.
   RecordingPlayers::log.clear();
@@ -283,9 +327,10 @@ TEST_F(MainWindowTest, AFailedCreationLeavesNoPlayerAndABlackPanel) {
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(box.Messages().size(), 1u);
 
+  // The rebuild is still due: the next gesture's end makes it.
   RecordingPlayers::script.createResult = S_OK;
-  EndGesture();
-  EXPECT_NE(form_->Player(), nullptr);
+  EXPECT_TRUE(EndGestureRebuilds());
+  EXPECT_NE(Player(), nullptr);
   EXPECT_EQ(form_->Caption(), "2");
 }
 
@@ -297,12 +342,15 @@ TEST_F(MainWindowTest, AFailureAfterTheNewPlayerExistsKeepsIt) {
   Resize(600);
   EndGesture();
   ASSERT_EQ(box.Messages().size(), 1u);
-  EXPECT_NE(form_->Player(), nullptr);
+  EXPECT_NE(Player(), nullptr);
   EXPECT_EQ(RecordingPlayers::alive, 1);  // the new one; the old one is gone
   EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "create"), 1);
-  EXPECT_TRUE(form_->RebuildPending());
   EXPECT_EQ(form_->Caption(), "1");
   EXPECT_EQ(Calls().back(), "put volume = 50");
+  // The rebuild is still due: the next gesture's end makes it.
+  RecordingPlayers::script.failures.clear();
+  EXPECT_TRUE(EndGestureRebuilds());
+  EXPECT_EQ(form_->Caption(), "2");
 }
 
 TEST_F(MainWindowTest, AFailedSeekLeavesThePosition) {
@@ -334,7 +382,7 @@ TEST_F(MainWindowTest, AGetterThatSucceedsWithoutItsObjectGoesToTheErrorBox) {
     RecordingPlayers::Install();
     Start();
     Address("Z:\\media\\clip.mkv");
-    TWindowsMediaPlayer* old = form_->Player();
+    TWindowsMediaPlayer* old = Player();
     RecordingPlayers::script.nullResults = {c.getter};
     if (c.rebuild) {
       Resize(600);
@@ -346,9 +394,11 @@ TEST_F(MainWindowTest, AGetterThatSucceedsWithoutItsObjectGoesToTheErrorBox) {
               std::vector<std::string>{"Access violation. Read of address 0000000000000000"})
         << c.getter;
     EXPECT_EQ(Calls(), c.calls) << c.getter;  // nothing called after the empty result
-    EXPECT_EQ(form_->Player(), old);
+    EXPECT_EQ(Player(), old);
     EXPECT_EQ(form_->Caption(), "1");
-    EXPECT_EQ(form_->RebuildPending(), c.rebuild);
+    // A failed rebuild stays due; a failed seek leaves none.
+    RecordingPlayers::script.nullResults.clear();
+    EXPECT_EQ(EndGestureRebuilds(), c.rebuild) << c.getter;
     form_.reset();
   }
 }

@@ -12,6 +12,7 @@
 #include "app/Unit1.h"
 #include "platform/com/widestring.h"
 #include "platform/wmp/WMPLib.h"
+#include "tests/support/form_probe.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ struct PlayerState {
 
 PlayerState StateOf(TForm1& form) {
   PlayerState state;
-  ComPtr<IWMPCore> core = form.Player()->DefaultInterface();
+  ComPtr<IWMPCore> core = PlayerOf(form)->DefaultInterface();
   WMPOpenState open = wmposUndefined;
   core->get_openState(&open);
   state.opened = open == wmposMediaOpen;
@@ -41,21 +42,24 @@ TEST(RebuildSoak, FiftyRebuildsKeepTheFileThePositionAndTheVolume) {
   ASSERT_TRUE(MakeTestVideo(media.File("clip.mkv"), 60));
   TForm1 form(nullptr);
   form.Show();
-  form.Player()->SetURL(WideString::FromAnsi(WindowsPathOf(media.File("clip.mkv"))));
+  PlayerOf(form)->SetURL(WideString::FromAnsi(WindowsPathOf(media.File("clip.mkv"))));
   ComPtr<IWMPSettings> settings;
-  form.Player()->DefaultInterface()->get_settings(settings.Receive());
+  PlayerOf(form)->DefaultInterface()->get_settings(settings.Receive());
   ASSERT_EQ(settings->put_volume(40), S_OK);
   ASSERT_TRUE(WaitFor([&] { return StateOf(form).position > 0.5; }));
 
   const qsizetype widgets = QApplication::allWidgets().size();
   for (int i = 0; i < 50; ++i) {
-    form.SetClientWidth(form.ClientWidth() + (i % 2 ? -4 : 4));
-    ASSERT_TRUE(WaitFor([&] { return form.RebuildPending(); })) << i;
+    {
+      ResizeWatch resizes(form);
+      form.SetClientWidth(form.ClientWidth() + (i % 2 ? -4 : 4));
+      ASSERT_TRUE(WaitFor([&] { return resizes.Count() > 0; })) << i;
+    }
     const double saved = StateOf(form).position;
     form.Perform(WM_EXITSIZEMOVE);
     ASSERT_EQ(form.Caption(), std::to_string(i + 2));
     WideString url;
-    form.Player()->DefaultInterface()->get_URL(url.Receive());
+    PlayerOf(form)->DefaultInterface()->get_URL(url.Receive());
     EXPECT_EQ(url.ToAnsi(), WindowsPathOf(media.File("clip.mkv"))) << i;
     ASSERT_TRUE(WaitFor([&] {
       PlayerState now = StateOf(form);

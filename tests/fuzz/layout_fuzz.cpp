@@ -17,7 +17,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 
 namespace {
 

@@ -36,16 +36,19 @@ std::unique_ptr<TInfoForm> CreateDialog() {
   return std::make_unique<TInfoForm>(Application);
 }
 
-// Runs `during` inside the dialog's modal show, then presses `key` on it; the show must end.
+// Runs `during` inside the dialog's modal show, then presses `key` on it; the show must end, and
+// a show that does not end within the bound fails the test instead of hanging it.
 void WhileShown(const std::function<void(TInfoForm&)>& during, Qt::Key key = Qt::Key_Shift) {
   QTimer::singleShot(0, [&] {
-    auto* window = QApplication::activeModalWidget();
-    ASSERT_NE(window, nullptr);
     TInfoForm* dialog = nullptr;
     for (int i = 0; i < Application->ComponentCount(); ++i) {
       if (auto* form = dynamic_cast<TInfoForm*>(Application->Components(i))) dialog = form;
     }
     ASSERT_NE(dialog, nullptr);
+    CloseIfStillShown(dialog->Widget(),
+                      "the information dialog after key " + std::to_string(static_cast<int>(key)));
+    auto* window = QApplication::activeModalWidget();
+    ASSERT_NE(window, nullptr);
     during(*dialog);
     QTest::keyClick(window, key);
   });

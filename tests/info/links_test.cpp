@@ -17,10 +17,10 @@
 #include "platform/com/comptr.h"
 #include "platform/com/object.h"
 #include "platform/com/olecheck.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/shell.h"
 #include "platform/win32/shelllink.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
@@ -141,6 +141,10 @@ class RaisingHost final : public kbx::host::Host {
   int Launch(const std::vector<std::string>&, const std::string&) const override {
     throw std::runtime_error("the desktop is gone");
   }
+  std::optional<std::string> EnvironmentValue(const std::string&) const override {
+    return std::nullopt;
+  }
+  std::optional<std::string> SessionBusAddress() const override { return std::nullopt; }
 };
 
 TEST_F(LinksTest, ShellOpenIsSilentWhateverHappens) {

@@ -19,7 +19,7 @@
 #include "info/InfoStatus.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 #include "tests/support/gui_test_support.h"
 #include "tests/support/simulated_host.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "info/InfoStatus.h"
-#include "platform/win32/sysutils.h"
+#include "platform/winbase/sysutils.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 

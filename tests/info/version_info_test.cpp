@@ -8,8 +8,8 @@
 
 #include "../support/scoped_code_page.h"
 #include "info/Info.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/paths.h"
+#include "platform/winbase/codepage.h"
 #include "tests/win32/version_fixtures/fixture_paths.h"
 
 namespace {

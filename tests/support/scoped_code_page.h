@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Switches the layer's ANSI code page for one scope.
 #pragma once
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 class ScopedCodePage {
  public:

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "platform/host/linux_host.h"
+
 namespace kbx::host {
 
 VersionRecord SimulatedHost::Version() const {
@@ -29,6 +31,14 @@ void SimulatedHost::SetStringValue(const std::string& path, const std::string& n
   value.data.assign(text.begin(), text.end());
   value.data.push_back(0);
   localMachine[path].values[name] = value;
+}
+
+std::optional<std::string> SimulatedHost::EnvironmentValue(const std::string& name) const {
+  return LinuxHost().EnvironmentValue(name);
+}
+
+std::optional<std::string> SimulatedHost::SessionBusAddress() const {
+  return LinuxHost().SessionBusAddress();
 }
 
 ScopedHost::ScopedHost(Host& host) : previous_(&CurrentHost()) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A host whose facts a test sets: any Windows version record, registry keys, no record at all,
-// or a version record that cannot be read.
+// or a version record that cannot be read. The environment is the process's own.
 #pragma once
 #include <functional>
 #include <map>
@@ -76,6 +76,9 @@ class SimulatedHost final : public Host {
     launches.emplace_back(argv, directory);
     return launchError;
   }
+  // The process's real environment, which tests set with setenv: Linux gives it.
+  std::optional<std::string> EnvironmentValue(const std::string& name) const override;
+  std::optional<std::string> SessionBusAddress() const override;
 
   // Adds a REG_SZ value (with its terminating NUL) under `path`, creating the key.
   void SetStringValue(const std::string& path, const std::string& name, const std::string& text);

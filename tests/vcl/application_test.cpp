@@ -9,7 +9,7 @@
 #include "../support/gui_test_support.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 

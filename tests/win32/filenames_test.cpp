@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 #include "tests/support/scoped_code_page.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/simulated_host.h"
 
 TEST(GetModuleFileNameA, GivesTheExecutableInTheWindowsView) {

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/simulated_host.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/scoped_code_page.h"
 
 TEST(Paths, LinuxPathsHaveAWindowsForm) {

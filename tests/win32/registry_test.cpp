@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/simulated_host.h"
 
 namespace {

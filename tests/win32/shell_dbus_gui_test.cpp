@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "info/InfoLinks.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/shell.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/dbus_daemon.h"
 #include "tests/support/temp_files.h"
 

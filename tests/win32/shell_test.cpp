@@ -25,10 +25,11 @@
 #include <vector>
 
 #include "platform/com/com.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/dbus_daemon.h"
 #include "tests/support/scoped_code_page.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
 
@@ -38,31 +39,6 @@ namespace fs = std::filesystem;
 using kbx::host::ScopedHost;
 using kbx::host::ShellFolder;
 using kbx::host::SimulatedHost;
-
-// Sets (or, with nullptr, removes) an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_.c_str(), saved_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
-};
 
 bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(10)) {

@@ -19,8 +19,8 @@
 
 #include "platform/com/com.h"
 #include "platform/com/comptr.h"
-#include "platform/win32/codepage.h"
 #include "platform/win32/shelllink.h"
+#include "platform/winbase/codepage.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/temp_files.h"
 #include "tests/win32/lnk_reader_output.h"

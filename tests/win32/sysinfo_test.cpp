@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/errors.h"
 #include "platform/win32/localeinfo.h"
 #include "platform/win32/psapi.h"
+#include "platform/winbase/errors.h"
 #include "tests/support/scoped_code_page.h"
 #include "tests/support/simulated_host.h"
 

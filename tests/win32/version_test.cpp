@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "../support/scoped_code_page.h"
-#include "platform/win32/codepage.h"
-#include "platform/win32/errors.h"
 #include "platform/win32/paths.h"
+#include "platform/winbase/codepage.h"
+#include "platform/winbase/errors.h"
 #include "tests/win32/version_fixtures/fixture_paths.h"
 
 namespace {

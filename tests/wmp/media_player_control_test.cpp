@@ -15,7 +15,7 @@
 #include "platform/com/object.h"
 #include "platform/com/olecheck.h"
 #include "platform/com/widestring.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 #include "platform/wmp/WMPLib.h"
 
 namespace {

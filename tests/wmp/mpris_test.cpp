@@ -26,8 +26,10 @@
 #include "../support/test_media.h"
 #include "platform/com/object.h"
 #include "platform/com/widestring.h"
+#include "platform/vcl/Forms.h"
 #include "platform/wmp/WMPLib.h"
 #include "tests/support/dbus_daemon.h"
+#include "tests/support/simulated_host.h"
 
 namespace {
 
@@ -289,16 +291,26 @@ TEST_F(MprisTest, DescribesThePlayerWithNothingLoaded) {
   EXPECT_TRUE(Metadata().isEmpty());
 }
 
-TEST_F(MprisTest, TakesItsIdentityFromTheApplicationAtEachRead) {
-  QString title = QStringLiteral("Player Under Test");
-  MprisSetIdentity([&title] { return title; });
-  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), title);
-  title = QStringLiteral("Renamed Player");
-  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), title);
-  title.clear();  // no title: the application's name
-  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), QCoreApplication::applicationName());
-  MprisSetIdentity({});
-  EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), QCoreApplication::applicationName());
+TEST_F(MprisTest, TakesItsIdentityFromTheApplicationsTitleAtEachRead) {
+  // Without a title of its own, the application's title is its executable's name.
+  kbx::host::SimulatedHost host;
+  host.executablePath = "/opt/kestrelbox/Kestrelbox";
+  kbx::host::ScopedHost scoped(host);
+  struct Case {
+    const char* title;  // ANSI (UTF-8); empty: none set
+    QString identity;
+  };
+  const Case cases[] = {
+      {"", QStringLiteral("Kestrelbox")},
+      {"Player Under Test", QStringLiteral("Player Under Test")},
+      {"\xE5\x86\x8D\xE7\x94\x9F", QString::fromUtf8("\xE5\x86\x8D\xE7\x94\x9F")},
+      {"", QStringLiteral("Kestrelbox")},
+  };
+  for (const Case& c : cases) {
+    Application->SetTitle(c.title);
+    EXPECT_EQ(Get(kRoot, QStringLiteral("Identity")).toString(), c.identity) << c.title;
+  }
+  Application->SetTitle("");
 }
 
 TEST_F(MprisTest, ReportsThePlayingItemAndItsAdvancingPosition) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_INVALID_FUNCTION = 1;

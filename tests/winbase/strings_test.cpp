@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/win32/strings.h"
+#include "platform/winbase/strings.h"
 
 #include <gtest/gtest.h>
 

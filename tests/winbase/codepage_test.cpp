@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "../support/scoped_code_page.h"
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/win32/types.h"
+#include "platform/winbase/types.h"
 
 // Case-insensitive comparison of two ANSI texts: <0, 0 or >0. Letters fold as in the "C"
 // locale (A-Z/a-z); bytes of double-byte characters compare as they stand.

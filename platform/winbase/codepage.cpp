@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/win32/codepage.h"
+#include "platform/winbase/codepage.h"
 
 #include <iconv.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/win32/errors.h"
+#include "platform/winbase/errors.h"
 
 #include <cerrno>
 #include <cstdint>
