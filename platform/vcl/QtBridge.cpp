@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/win32/paths.h"
 #include "platform/winbase/codepage.h"
 #include "platform/winbase/errors.h"
-#include "platform/win32/paths.h"
 #include "platform/winbase/sysutils.h"
 
 namespace {

@@ -9,12 +9,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 #include "platform/host/heap.h"
+#include "platform/host/logging.h"
 #include "platform/wmp/MpvLibrary.h"
 
 // The window libmpv draws in, placed in a surface's native window and kept at its size. It lies
@@ -85,6 +87,7 @@ namespace {
 
 MpvEngine* parked = nullptr;
 std::optional<HeldFile> parkedFile;
+std::chrono::steady_clock::time_point parkedAt;
 bool quitting = false;
 
 void EndParkedEngine() {
@@ -185,6 +188,7 @@ void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file)
   EndParkedEngine();
   parked = engine.release();
   parkedFile = std::move(file);
+  parkedAt = std::chrono::steady_clock::now();
   // A rebuild takes the engine within the same turn of the event loop; nobody will later. Then,
   // out of the rebuild's way, what the closed player freed goes back to the system, and what an
   // ended core's decoder and output threads left in glibc's arenas with it.
@@ -205,5 +209,9 @@ std::unique_ptr<MpvEngine> TakeParkedEngine(std::optional<HeldFile>* file) {
   // What the core said to the previous player is not for this one.
   while (Mpv().wait_event(engine->Handle(), 0)->event_id != MPV_EVENT_NONE) {
   }
+  const std::chrono::duration<double, std::milli> gap = std::chrono::steady_clock::now() - parkedAt;
+  qCInfo(lcPlayer,
+         "rebuilt: the new player took over the engine %.1f ms after the old one closed%s",
+         gap.count(), *file ? ", with its file open" : "");
   return engine;
 }

@@ -41,7 +41,8 @@ bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error)
       Find(handle, "mpv_unobserve_property", &found.unobserve_property, error) &&
       Find(handle, "mpv_set_wakeup_callback", &found.set_wakeup_callback, error) &&
       Find(handle, "mpv_wait_event", &found.wait_event, error) &&
-      Find(handle, "mpv_error_string", &found.error_string, error);
+      Find(handle, "mpv_error_string", &found.error_string, error) &&
+      Find(handle, "mpv_request_log_messages", &found.request_log_messages, error);
   if (!complete) {
     dlclose(handle);
     return false;

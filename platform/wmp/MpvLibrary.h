@@ -26,6 +26,7 @@ struct MpvLibrary {
   decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
   decltype(&::mpv_wait_event) wait_event = nullptr;
   decltype(&::mpv_error_string) error_string = nullptr;
+  decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
 };
 
 // Loads the library `soname` into `library`; false, with the reason in `error`, when it cannot

@@ -14,6 +14,7 @@
 
 #include "platform/host/heap.h"
 #include "platform/host/host.h"
+#include "platform/host/logging.h"
 #include "platform/vcl/OpenDialogListeners.h"
 #include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvEngine.h"
@@ -104,6 +105,28 @@ QString FileProblem(const QString& path) {
   return {};
 }
 
+// libmpv's own messages, as far as the player's log category is turned on: libmpv formats only
+// those it is asked for.
+const char* LogLevelWanted() {
+  if (lcPlayer().isDebugEnabled()) return "v";
+  if (lcPlayer().isInfoEnabled()) return "info";
+  if (lcPlayer().isWarningEnabled()) return "warn";
+  return "no";
+}
+
+void ForwardLogMessage(const mpv_event_log_message& message) {
+  QString text =
+      QStringLiteral("mpv[%1] %2")
+          .arg(QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed());
+  if (message.log_level <= MPV_LOG_LEVEL_WARN) {
+    qCWarning(lcPlayer).noquote() << text;
+  } else if (message.log_level <= MPV_LOG_LEVEL_INFO) {
+    qCInfo(lcPlayer).noquote() << text;
+  } else {
+    qCDebug(lcPlayer).noquote() << text;
+  }
+}
+
 }  // namespace
 
 MpvPlayer::MpvPlayer() {
@@ -170,6 +193,7 @@ void MpvPlayer::StartEngine() {
   Mpv().observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
   // The video output outlives files (MpvEngine.h); a picture is there while a video track is.
   Mpv().observe_property(mpv_, kPicture, "video-params", MPV_FORMAT_NODE);
+  Mpv().request_log_messages(mpv_, LogLevelWanted());
   Mpv().set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
   if (held_) {
     // The file the engine kept open is this player's only if the host gives it back while it
@@ -242,9 +266,11 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   }
   hasMedia_ = true;
   if (held_ && held_->source == target && held_->isUrl == isUrl) {
+    qCInfo(lcPlayer).noquote() << "plays on, taken over from the closed player:" << target;
     TakeHeldFile();
     return;
   }
+  qCInfo(lcPlayer).noquote() << "opening" << target;
   held_.reset();
   QByteArray name = target.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
@@ -288,6 +314,7 @@ void MpvPlayer::ShowProblem(const QString& text) {
 }
 
 void MpvPlayer::Fail(const QString& reason) {
+  qCInfo(lcPlayer).noquote() << "cannot play" << source_ << "-" << reason;
   if (view_) {
     view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
     view_->SetTimes(0, 0);  // nothing is current
@@ -486,7 +513,11 @@ void MpvPlayer::HandleEvent(void* raw) {
   }
   if (!started_ && IsFileEvent(*event)) return;
   switch (event->event_id) {
+    case MPV_EVENT_LOG_MESSAGE:
+      ForwardLogMessage(*static_cast<mpv_event_log_message*>(event->data));
+      break;
     case MPV_EVENT_FILE_LOADED:
+      qCInfo(lcPlayer).noquote() << "opened" << source_;
       loaded_ = true;
       // Read now: a file cut short may end before the duration's change is announced.
       if (double duration = Duration(); duration > 0) duration_ = duration;
