@@ -7,7 +7,7 @@
 #
 #   start        exec to the main window viewable under the window manager, against
 #                `mpv --idle --force-window=immediate --vo=x11` (bare_libmpv start)
-#   idle RSS     2 s after that
+#   idle         RSS, private memory (RssAnon) and Pss (smaps_rollup) 2 s after that
 #   rebuild      the main window's rebuild with a file playing, WM_EXITSIZEMOVE until the new
 #                player plays at the saved position: player_bench's BM_RebuildToShown/first_frame
 #                run in-process on this display (xcb, the real video output), median of its
@@ -15,20 +15,28 @@
 #                first frame) of the same kind of file into a fresh X child window
 #   destroy      player_bench's BM_DestroyWhilePlaying against bare_libmpv's destroy after 0.2 s
 #                of playing (no target)
-#   CPU, RSS     while playing a 720p30 H.264 clip for PLAY_SECONDS, after 1 s, with the same
+#   CPU, memory  while playing a 720p30 H.264 clip for PLAY_SECONDS, after 1 s, with the same
 #                video output (gpu, x11egl) and the same picture area; CPU as user + system time
-#                of the process, RSS as the mean of one sample a second
+#                of the process, RSS, RssAnon and Pss as the mean of one sample a second
+#   first frame  a file chosen in the open dialog to its first frame, for the first and for the
+#                fifth file of a run (the program's own log: from the file given to the player
+#                to libmpv's playback restart), against bare_libmpv's cold open of the same file
+#
+# mpv runs with the options the player gives libmpv, so that both sides do the same work: no
+# configuration, scripts, on-screen controls, ytdl, automatic profiles or default key bindings.
 #
 # Usage: bench/compare.sh, with KESTRELBOX (default build/app/Kestrelbox), BENCH (the folder of
 # bare_libmpv and player_bench, default build/bench), PAIRS (8), PLAY_SECONDS (10), PARTS (the
-# figures to measure, default "start bench playing": start and idle RSS, rebuild and destroy,
-# CPU and RSS while playing). Everything it starts is ended by its PID.
+# figures to measure, default "start bench playing first": start and idle memory, rebuild and
+# destroy, CPU and memory while playing, first frames). Everything it starts is ended by its PID.
 here=$(cd "$(dirname "$0")" && pwd)
 export KESTRELBOX=${KESTRELBOX:-$here/../build/app/Kestrelbox}
 bench=${BENCH:-$here/../build/bench}
 pairs=${PAIRS:-8}
 play_seconds=${PLAY_SECONDS:-10}
-parts=${PARTS:-start bench playing}
+parts=${PARTS:-start bench playing first}
+mpv_options=(--no-config --load-scripts=no --osc=no --ytdl=no --load-stats-overlay=no
+  --load-osd-console=no --load-auto-profiles=no --input-default-bindings=no)
 source "$here/../tests/e2e/lib.sh"
 
 command -v mpv >/dev/null || fail "mpv is not installed (scripts/setup)"
@@ -80,20 +88,27 @@ end() {
   wait "$pid" 2>/dev/null || true
 }
 rss_mib() { awk '/^VmRSS/ { printf "%.1f\n", $2 / 1024 }' "/proc/$1/status"; }
+# RSS, RssAnon and Pss of a process in MiB, on one line.
+memory_mib() {
+  awk '/^VmRSS|^RssAnon/ { printf "%.1f ", $2 / 1024 }' "/proc/$1/status"
+  awk '/^Pss:/ { printf "%.1f\n", $2 / 1024 }' "/proc/$1/smaps_rollup"
+}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# measure PID: CPU % and mean RSS (MiB) over PLAY_SECONDS; prints "cpu rss".
+# measure PID: CPU % and mean RSS, RssAnon and Pss (MiB) over PLAY_SECONDS; prints
+# "cpu rss anon pss".
 measure() {
-  local pid=$1 t0 t1 start sum=0 n=0 i
+  local pid=$1 t0 t1 start samples="" i
   t0=$(cpu_ticks "$pid")
   start=$(date +%s.%N)
   for ((i = 0; i < play_seconds; i++)); do
     sleep 1
-    sum=$(awk -v s="$sum" -v r="$(rss_mib "$pid")" 'BEGIN { print s + r }')
-    n=$((n + 1))
+    samples+="$(memory_mib "$pid")"$'\n'
   done
   t1=$(cpu_ticks "$pid")
-  awk -v a="$t0" -v b="$t1" -v s="$start" -v e="$(date +%s.%N)" -v hz="$(getconf CLK_TCK)" \
-    -v sum="$sum" -v n="$n" 'BEGIN { printf "%.1f %.1f\n", (b - a) / hz / (e - s) * 100, sum / n }'
+  awk -v a="$t0" -v b="$t1" -v s="$start" -v e="$(date +%s.%N)" -v hz="$(getconf CLK_TCK)" '
+    NF == 3 { r += $1; an += $2; p += $3; n++ }
+    END { printf "%.1f %.1f %.1f %.1f\n", (b - a) / hz / (e - s) * 100, r / n, an / n, p / n }' \
+    <<<"$samples"
 }
 
 declare -A value  # value[figure:side:pair]
@@ -111,11 +126,12 @@ start_pair() {  # start and idle RSS
     if [ "$side" = ours ]; then
       start_kestrelbox
     else
-      launch mpv mpv --idle --force-window=immediate --vo=x11
+      launch mpv mpv --idle --force-window=immediate --vo=x11 "${mpv_options[@]}"
     fi
     value[start:$side:$pair]=$start_ms
     sleep 2
-    value[idle:$side:$pair]=$(rss_mib "$launched")
+    read -r "value[idle:$side:$pair]" "value[idle_anon:$side:$pair]" "value[idle_pss:$side:$pair]" \
+      < <(memory_mib "$launched")
     end "$launched"
   done
 }
@@ -138,11 +154,12 @@ playing_pair() {  # CPU and RSS while playing
       wait_for 20 "the clip to play" playing 0.5
       area=$(picture_area)
     else
-      launch mpv mpv --no-config --vo=gpu --gpu-context=x11egl --ao=null --osc=no --osd-level=0 \
-        --load-scripts=no --ytdl=no --geometry="${area:-480x300}" "$work/720p30.mp4"
+      launch mpv mpv "${mpv_options[@]}" --vo=gpu --gpu-context=x11egl --ao=null --osd-level=0 \
+        --geometry="${area:-480x300}" "$work/720p30.mp4"
     fi
     sleep 1
-    read -r "value[cpu:$side:$pair]" "value[rss:$side:$pair]" < <(measure "$launched")
+    read -r "value[cpu:$side:$pair]" "value[rss:$side:$pair]" "value[anon:$side:$pair]" \
+      "value[pss:$side:$pair]" < <(measure "$launched")
     end "$launched"
   done
 }
@@ -166,6 +183,34 @@ print(median("BM_RebuildToShown/first_frame"), median("BM_DestroyWhilePlaying"))
       out=$("$bench/bare_libmpv" open "$work/small.mkv" 10 5) || fail "bare_libmpv failed"
       value[rebuild:bare:$pair]=$(sed -n 's/^median .*cold=\([0-9.]*\).*/\1/p' <<<"$out")
       value[destroy:bare:$pair]=$(sed -n 's/^median .*destroy=\([0-9.]*\).*/\1/p' <<<"$out")
+    fi
+  done
+}
+
+# The program's own log of first frames: "first frame N ms after the file was given", in order.
+first_frames() { sed -n 's/.*first frame \([0-9.]*\) ms after the file was given.*/\1/p' "$1"; }
+first_pair() {  # the first and the fifth file of a run to their first frames
+  local pair=$1 side i frames out
+  for side in $( ((pair % 2)) && echo "ours bare" || echo "bare ours"); do
+    if [ "$side" = ours ]; then
+      rm -f "$work/first.log"
+      QT_LOGGING_RULES="kestrelbox.player.info=true" launch first "$KESTRELBOX"
+      program=$launched
+      player="org.mpris.MediaPlayer2.kestrelbox.instance$program"
+      wait_for_window 1
+      geometry "$window"
+      for i in 1 2 3 4 5; do
+        open_file "$X" "$Y" "$work/small.mkv"
+        wait_for 20 "first frame $i" test "$(first_frames "$work/first.log" | wc -l)" -ge "$i"
+      done
+      frames=$(first_frames "$work/first.log")
+      value[first:ours:$pair]=$(sed -n 1p <<<"$frames")
+      value[fifth:ours:$pair]=$(sed -n 5p <<<"$frames")
+      end "$launched"
+    else
+      out=$("$bench/bare_libmpv" open "$work/small.mkv" 0 1) || fail "bare_libmpv failed"
+      value[first:bare:$pair]=$(sed -n 's/^median .*cold=\([0-9.]*\).*/\1/p' <<<"$out")
+      value[fifth:bare:$pair]=${value[first:bare:$pair]}
     fi
   done
 }
@@ -202,9 +247,15 @@ echo
 echo "Kestrelbox against mpv $(mpv --version | awk 'NR == 1 { print $2 }') and bare libmpv;" \
   "$pairs pairs, medians"
 printf '%-26s %15s %15s %-22s %7s  %s\n' figure Kestrelbox reference "" ratio target
-row start "start (exec to mapped)" ms ours mpv "mpv --idle" 1.00
-row idle "idle RSS" MiB ours mpv "mpv --idle" 1.00
-row rebuild "rebuild gap" ms ours bare "bare cold open" 0.50
+row start "start (exec to mapped)" ms ours mpv "mpv --idle" 0.70
+row idle "idle RSS" MiB ours mpv "mpv --idle" 0.70
+row idle_anon "idle RssAnon" MiB ours mpv "mpv --idle" -
+row idle_pss "idle Pss" MiB ours mpv "mpv --idle" -
+row rebuild "rebuild gap" ms ours bare "bare cold open" 0.10
 row destroy "destroy while playing" ms ours bare "bare destroy" -
 row cpu "CPU, 720p30 $codec_name" % ours mpv "mpv, gpu x11egl" 1.00
-row rss "RSS, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" 1.05
+row anon "RssAnon, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" 1.00
+row rss "RSS, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
+row pss "Pss, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
+row first "first file to first frame" ms ours bare "bare cold open" 1.10
+row fifth "fifth file to first frame" ms ours bare "bare cold open" 1.10

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -271,6 +272,7 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
     return;
   }
   qCInfo(lcPlayer).noquote() << "opening" << target;
+  given_ = std::chrono::steady_clock::now();
   held_.reset();
   QByteArray name = target.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
@@ -315,6 +317,7 @@ void MpvPlayer::ShowProblem(const QString& text) {
 
 void MpvPlayer::Fail(const QString& reason) {
   qCInfo(lcPlayer).noquote() << "cannot play" << source_ << "-" << reason;
+  given_.reset();
   if (view_) {
     view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
     view_->SetTimes(0, 0);  // nothing is current
@@ -529,6 +532,11 @@ void MpvPlayer::HandleEvent(void* raw) {
       seeking_ = true;
       break;
     case MPV_EVENT_PLAYBACK_RESTART:
+      if (given_) {
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - *std::exchange(given_, std::nullopt);
+        qCInfo(lcPlayer, "first frame %.1f ms after the file was given", took.count());
+      }
       seekTarget_.reset();
       if (seeking_) {
         seeking_ = false;

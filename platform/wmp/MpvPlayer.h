@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,6 +135,8 @@ class MpvPlayer : public QObject {
   std::int64_t entry_ = 0;  // libmpv's playlist entry for the item last loaded
   bool started_ = false;    // that entry has started: file events from here on are its own
   std::optional<double> pendingPosition_;
+  // When the item last loaded was given, until its first frame (for the log).
+  std::optional<std::chrono::steady_clock::time_point> given_;
   std::optional<double> seekTarget_;  // a seek asked for and not landed yet
   double duration_ = 0;
   double timePos_ = 0;
