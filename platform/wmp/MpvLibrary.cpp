@@ -37,6 +37,7 @@ bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error)
       Find(handle, "mpv_free", &found.free, error) &&
       Find(handle, "mpv_command", &found.command, error) &&
       Find(handle, "mpv_command_string", &found.command_string, error) &&
+      Find(handle, "mpv_command_async", &found.command_async, error) &&
       Find(handle, "mpv_observe_property", &found.observe_property, error) &&
       Find(handle, "mpv_unobserve_property", &found.unobserve_property, error) &&
       Find(handle, "mpv_set_wakeup_callback", &found.set_wakeup_callback, error) &&

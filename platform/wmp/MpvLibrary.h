@@ -21,6 +21,7 @@ struct MpvLibrary {
   decltype(&::mpv_free) free = nullptr;
   decltype(&::mpv_command) command = nullptr;
   decltype(&::mpv_command_string) command_string = nullptr;
+  decltype(&::mpv_command_async) command_async = nullptr;
   decltype(&::mpv_observe_property) observe_property = nullptr;
   decltype(&::mpv_unobserve_property) unobserve_property = nullptr;
   decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;

@@ -191,11 +191,15 @@ void MpvPlayer::StartEngine() {
   Mpv().observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
   Mpv().observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
   Mpv().observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
-  Mpv().observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_NONE);
+  Mpv().observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_STRING);
   // The video output outlives files (MpvEngine.h); a picture is there while a video track is.
   Mpv().observe_property(mpv_, kPicture, "video-params", MPV_FORMAT_NODE);
   Mpv().request_log_messages(mpv_, LogLevelWanted());
   Mpv().set_wakeup_callback(mpv_, &MpvPlayer::WakeupCallback, this);
+  // A parked engine waits paused; the getters answer from what libmpv tells from here on.
+  int paused = 0;
+  Mpv().get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
+  paused_ = paused != 0;
   if (held_) {
     // The file the engine kept open is this player's only if the host gives it back while it
     // sets the player up, before the event loop turns again.
@@ -216,12 +220,12 @@ void MpvPlayer::Close() {
     mpv_ = nullptr;
     // The next player may take the engine over, and with it the file open in it.
     std::optional<HeldFile> open;
-    if (hasMedia_ && loaded_ && !ended_) open = HeldFile{source_, sourceIsUrl_};
+    if (item_.current && item_.loaded && !item_.ended) open = HeldFile{item_.source, item_.isUrl};
     ParkEngine(std::move(engine_), std::move(open));
   }
   held_.reset();
   delete view_.data();
-  hasMedia_ = loaded_ = false;
+  item_.current = item_.loaded = false;
 }
 
 QWidget* MpvPlayer::View() const {
@@ -248,31 +252,28 @@ void MpvPlayer::ShowEngine() {
 void MpvPlayer::Load(const QString& target, bool isUrl) {
   if (!EnsureEngine()) return;
   view_->ClearMessage();
-  pendingPosition_.reset();
-  seekTarget_.reset();
   ObserveClock(true);
-  loaded_ = playedSomething_ = stopped_ = ended_ = seeking_ = started_ = soughtToEnd_ = false;
-  duration_ = timePos_ = 0;
-  source_ = target;
-  sourceIsUrl_ = isUrl;
-  itemNumber_ = ++lastItemNumber;
+  item_ = Item{};
+  item_.source = target;
+  item_.isUrl = isUrl;
+  item_.number = ++lastItemNumber;
   if (!isUrl) {
     QString problem = FileProblem(target);
     if (!problem.isEmpty()) {
-      hasMedia_ = false;
+      item_.current = false;
       Fail(problem);
       Mpv().command_string(mpv_, "stop");
       return;
     }
   }
-  hasMedia_ = true;
+  item_.current = true;
   if (held_ && held_->source == target && held_->isUrl == isUrl) {
     qCInfo(lcPlayer).noquote() << "plays on, taken over from the closed player:" << target;
     TakeHeldFile();
     return;
   }
   qCInfo(lcPlayer).noquote() << "opening" << target;
-  given_ = std::chrono::steady_clock::now();
+  item_.given = std::chrono::steady_clock::now();
   held_.reset();
   QByteArray name = target.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
@@ -283,24 +284,20 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   const char* command[] = {"loadfile", name.constData(), "replace", options, nullptr};
   int rc = Mpv().command(mpv_, command);
   if (rc < 0) {
-    hasMedia_ = false;
+    item_.current = false;
     Fail(QString::fromUtf8(Mpv().error_string(rc)));
     return;
   }
   // "replace" leaves the new entry alone in the playlist.
-  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
-  int no = 0;
-  Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &item_.entry);
+  SetPaused(false);
   UpdateTransport();
   emit stateChanged();
 }
 
 void MpvPlayer::Unload() {
   held_.reset();
-  hasMedia_ = loaded_ = stopped_ = ended_ = started_ = false;
-  pendingPosition_.reset();
-  seekTarget_.reset();
-  duration_ = timePos_ = 0;
+  item_ = Item{};
   if (view_) {
     view_->ClearMessage();
     view_->SetTimes(0, 0);
@@ -316,8 +313,8 @@ void MpvPlayer::ShowProblem(const QString& text) {
 }
 
 void MpvPlayer::Fail(const QString& reason) {
-  qCInfo(lcPlayer).noquote() << "cannot play" << source_ << "-" << reason;
-  given_.reset();
+  qCInfo(lcPlayer).noquote() << "cannot play" << item_.source << "-" << reason;
+  item_.given.reset();
   if (view_) {
     view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
     view_->SetTimes(0, 0);  // nothing is current
@@ -328,24 +325,24 @@ void MpvPlayer::Fail(const QString& reason) {
 }
 
 double MpvPlayer::Position() const {
-  if (!hasMedia_) return 0;
-  if (!loaded_) return pendingPosition_.value_or(0);
-  if (seekTarget_) return *seekTarget_;  // where the host put it, until the seek lands
+  if (!item_.current) return 0;
+  if (!item_.loaded) return item_.pendingPosition.value_or(0);
+  if (item_.seekTarget) return *item_.seekTarget;  // where the host put it, until the seek lands
   double position = 0;
   if (Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0) {
-    return pendingPosition_.value_or(timePos_);
+    return item_.pendingPosition.value_or(item_.timePos);
   }
   return position;
 }
 
 void MpvPlayer::SetPosition(double seconds) {
-  if (!mpv_ || !hasMedia_ || !std::isfinite(seconds)) return;
+  if (!mpv_ || !item_.current || !std::isfinite(seconds)) return;
   seconds = std::max(0.0, seconds);
-  if (!loaded_) {
-    pendingPosition_ = seconds;  // applied when the file has opened
+  if (!item_.loaded) {
+    item_.pendingPosition = seconds;  // applied when the file has opened
     return;
   }
-  if (std::exchange(resumed_, false)) {
+  if (std::exchange(item_.resumed, false)) {
     // The file taken over went on for a moment after its position was read: it is there.
     double now = -1;
     Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &now);
@@ -355,35 +352,33 @@ void MpvPlayer::SetPosition(double seconds) {
   if (duration > 0) seconds = std::min(seconds, duration);
   QByteArray target = QByteArray::number(seconds, 'f', 3);
   const char* command[] = {"seek", target.constData(), "absolute+exact", nullptr};
-  if (Mpv().command(mpv_, command) < 0) return;
+  // Asynchronous: the core may be busy decoding, and the GUI thread does not wait for it. The
+  // reply names the item, so that a seek that failed lets the clock of that item speak again.
+  if (Mpv().command_async(mpv_, item_.number, command) < 0) return;
   // The position jumps now: a second seek from the bar's keys starts here, and an end reached
   // by seeking is not taken for a file cut short.
-  timePos_ = seconds;
-  seekTarget_ = seconds;
-  soughtToEnd_ = duration > 0 && duration - seconds <= EndMargin(duration);
-  if (view_) view_->SetTimes(timePos_, duration_);
+  item_.timePos = seconds;
+  item_.seekTarget = seconds;
+  item_.soughtToEnd = duration > 0 && duration - seconds <= EndMargin(duration);
+  if (view_) view_->SetTimes(item_.timePos, item_.duration);
 }
 
 void MpvPlayer::ApplyPendingPosition() {
-  if (!pendingPosition_) return;
-  double seconds = *pendingPosition_;
-  pendingPosition_.reset();
+  if (!item_.pendingPosition) return;
+  double seconds = *item_.pendingPosition;
+  item_.pendingPosition.reset();
   SetPosition(seconds);
 }
 
 double MpvPlayer::Duration() const {
-  double duration = 0;
   // A file held for this player is not its own yet.
-  if (!mpv_ || held_) return 0;
-  if (Mpv().get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
-  return duration;
+  return held_ ? 0 : item_.duration;
 }
 
-int MpvPlayer::Volume() const {
-  double volume = 0;
-  if (!mpv_) return volume_;
-  if (Mpv().get_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &volume) < 0) return 0;
-  return static_cast<int>(std::lround(volume));
+double MpvPlayer::ReadDuration() const {
+  double duration = 0;
+  if (!mpv_ || Mpv().get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration) < 0) return 0;
+  return duration;
 }
 
 void MpvPlayer::SetVolume(int volume) {
@@ -392,13 +387,6 @@ void MpvPlayer::SetVolume(int volume) {
   double value = volume_;
   if (mpv_) Mpv().set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &value);
   if (view_) view_->SetVolume(volume_);
-}
-
-bool MpvPlayer::Muted() const {
-  int muted = 0;
-  if (!mpv_) return muted_;
-  Mpv().get_property(mpv_, "mute", MPV_FORMAT_FLAG, &muted);
-  return muted != 0;
 }
 
 void MpvPlayer::SetMuted(bool muted) {
@@ -411,16 +399,14 @@ void MpvPlayer::SetMuted(bool muted) {
 
 bool MpvPlayer::Paused() const {
   if (held_) return false;  // waits paused, as no new core does
-  int paused = 0;
-  if (mpv_) Mpv().get_property(mpv_, "pause", MPV_FORMAT_FLAG, &paused);
-  return paused != 0;
+  return mpv_ && paused_;
 }
 
 void MpvPlayer::SetPaused(bool paused) {
   int value = paused ? 1 : 0;
-  if (mpv_) Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &value);
-  if (!paused && stopped_) {
-    stopped_ = false;
+  if (mpv_ && Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &value) >= 0) paused_ = paused;
+  if (!paused && item_.stopped) {
+    item_.stopped = false;
     emit stateChanged();
   }
   UpdateTransport();
@@ -430,20 +416,14 @@ void MpvPlayer::Stop() {
   // Stopping keeps the media item and rewinds it, ready to play again.
   SetPaused(true);
   SetPosition(0);
-  stopped_ = hasMedia_;
+  item_.stopped = item_.current;
   emit stateChanged();
 }
 
 QString MpvPlayer::MediaTitle() const {
-  if (!hasMedia_) return {};
-  if (mpv_ && loaded_) {
-    if (char* title = Mpv().get_property_string(mpv_, "media-title")) {
-      QString text = QString::fromUtf8(title);
-      Mpv().free(title);
-      if (!text.isEmpty()) return text;
-    }
-  }
-  return sourceIsUrl_ ? source_ : QFileInfo(source_).fileName();
+  if (!item_.current) return {};
+  if (item_.loaded && !item_.title.isEmpty()) return item_.title;
+  return item_.isUrl ? item_.source : QFileInfo(item_.source).fileName();
 }
 
 void MpvPlayer::ObserveClock(bool fine) {
@@ -458,14 +438,13 @@ void MpvPlayer::ObserveClock(bool fine) {
 void MpvPlayer::TakeHeldFile() {
   // The file plays on where it stopped: no new open, no seek.
   held_.reset();
-  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry_);
-  started_ = loaded_ = playedSomething_ = resumed_ = true;
+  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &item_.entry);
+  item_.started = item_.loaded = item_.playedSomething = item_.resumed = true;
   ObserveClock(false);
-  duration_ = Duration();
-  Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &timePos_);
-  int no = 0;
-  Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
-  view_->SetTimes(timePos_, duration_);
+  item_.duration = ReadDuration();
+  Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &item_.timePos);
+  SetPaused(false);
+  view_->SetTimes(item_.timePos, item_.duration);
   UpdateTransport();
   emit stateChanged();
 }
@@ -474,13 +453,12 @@ void MpvPlayer::DropHeldFile() {
   if (!held_ || !mpv_) return;
   held_.reset();
   Mpv().command_string(mpv_, "stop");
-  int no = 0;
-  Mpv().set_property(mpv_, "pause", MPV_FORMAT_FLAG, &no);
+  SetPaused(false);
 }
 
 void MpvPlayer::UpdateTransport() {
   // The button offers what a press would do: pause while playing, play otherwise.
-  if (view_) view_->SetPaused(!hasMedia_ || Stopped() || Paused());
+  if (view_) view_->SetPaused(!item_.current || Stopped() || Paused());
 }
 
 void MpvPlayer::SetStretchToFit(bool stretch) {
@@ -512,61 +490,69 @@ void MpvPlayer::HandleEvent(void* raw) {
   // Until the item last loaded has started, file events are an earlier item's: its clock or its
   // end must not count for this one.
   if (event->event_id == MPV_EVENT_START_FILE) {
-    started_ = static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id == entry_;
+    item_.started =
+        static_cast<mpv_event_start_file*>(event->data)->playlist_entry_id == item_.entry;
   }
-  if (!started_ && IsFileEvent(*event)) return;
+  if (!item_.started && IsFileEvent(*event)) return;
   switch (event->event_id) {
+    case MPV_EVENT_COMMAND_REPLY:
+      if (event->error < 0 && event->reply_userdata == item_.number) {
+        item_.seekTarget.reset();
+        item_.soughtToEnd = false;
+      }
+      break;
     case MPV_EVENT_LOG_MESSAGE:
       ForwardLogMessage(*static_cast<mpv_event_log_message*>(event->data));
       break;
     case MPV_EVENT_FILE_LOADED:
-      qCInfo(lcPlayer).noquote() << "opened" << source_;
-      loaded_ = true;
+      qCInfo(lcPlayer).noquote() << "opened" << item_.source;
+      item_.loaded = true;
       // Read now: a file cut short may end before the duration's change is announced.
-      if (double duration = Duration(); duration > 0) duration_ = duration;
+      if (double duration = ReadDuration(); duration > 0) item_.duration = duration;
       ApplyPendingPosition();
       UpdateTransport();
       emit stateChanged();
       break;
     case MPV_EVENT_SEEK:
-      seeking_ = true;
+      item_.seeking = true;
       break;
     case MPV_EVENT_PLAYBACK_RESTART:
-      if (given_) {
+      if (item_.given) {
         const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - *std::exchange(given_, std::nullopt);
+            std::chrono::steady_clock::now() - *std::exchange(item_.given, std::nullopt);
         qCInfo(lcPlayer, "first frame %.1f ms after the file was given", took.count());
       }
-      seekTarget_.reset();
-      if (seeking_) {
-        seeking_ = false;
+      item_.seekTarget.reset();
+      if (item_.seeking) {
+        item_.seeking = false;
         emit seeked();
       }
       if (onPlaybackRestart) onPlaybackRestart();
       break;
     case MPV_EVENT_END_FILE: {
-      seekTarget_.reset();
+      item_.seekTarget.reset();
       auto* end = static_cast<mpv_event_end_file*>(event->data);
       if (end && end->reason == MPV_END_FILE_REASON_ERROR) {
-        hasMedia_ = loaded_ = false;
-        pendingPosition_.reset();
+        item_.current = item_.loaded = false;
+        item_.pendingPosition.reset();
         QString reason = end->error == MPV_ERROR_UNKNOWN_FORMAT
                              ? tr("It is not a media file that this player can read.")
                              : QString::fromUtf8(Mpv().error_string(end->error));
         Fail(reason);
-      } else if (end && end->reason == MPV_END_FILE_REASON_EOF && !playedSomething_) {
-        hasMedia_ = loaded_ = false;
-        pendingPosition_.reset();
+      } else if (end && end->reason == MPV_END_FILE_REASON_EOF && !item_.playedSomething) {
+        item_.current = item_.loaded = false;
+        item_.pendingPosition.reset();
         Fail(tr("The file holds nothing that can be played; it may be cut short."));
       } else if (end && end->reason == MPV_END_FILE_REASON_EOF) {
-        loaded_ = false;  // the item stays current, at its end
-        ended_ = true;
+        item_.loaded = false;  // the item stays current, at its end
+        item_.ended = true;
         // Played, but ended well before the length its header gives, and not by a seek that
         // landed past the last frame: the rest of the file is missing.
-        if (view_ && !seeking_ && !soughtToEnd_ && duration_ - timePos_ > EndMargin(duration_)) {
+        if (view_ && !item_.seeking && !item_.soughtToEnd &&
+            item_.duration - item_.timePos > EndMargin(item_.duration)) {
           view_->ShowMessage(tr("The file ends after %1 of its %2 seconds; it may be cut short.")
-                                 .arg(std::floor(timePos_))
-                                 .arg(std::round(duration_)));
+                                 .arg(std::floor(item_.timePos))
+                                 .arg(std::round(item_.duration)));
         }
       }
       UpdateTransport();
@@ -583,28 +569,40 @@ void MpvPlayer::HandleEvent(void* raw) {
           emit stateChanged();
         }
       }
+      // What the getters answer.
+      if (id == kTitle) {
+        item_.title = property->format == MPV_FORMAT_STRING
+                          ? QString::fromUtf8(*static_cast<char**>(property->data))
+                          : QString();
+      } else if (id == kDuration && property->format == MPV_FORMAT_DOUBLE) {
+        item_.duration = *static_cast<double*>(property->data);  // kept past the end
+      } else if (id == kVolume && property->format == MPV_FORMAT_DOUBLE) {
+        volume_ = static_cast<int>(std::lround(*static_cast<double*>(property->data)));
+      } else if (id == kMute && property->format == MPV_FORMAT_FLAG) {
+        muted_ = *static_cast<int*>(property->data) != 0;
+      } else if (id == kPause && property->format == MPV_FORMAT_FLAG) {
+        paused_ = *static_cast<int*>(property->data) != 0;
+      }
       if (id == kPause || id == kVolume || id == kDuration || id == kTitle) emit stateChanged();
       if (!view_) break;
       if (id == kTimePos &&
           (property->format == MPV_FORMAT_DOUBLE || property->format == MPV_FORMAT_INT64)) {
         // Until a seek lands, the clock still tells where the file was before it.
-        if (seekTarget_) break;
-        timePos_ = property->format == MPV_FORMAT_DOUBLE
-                       ? *static_cast<double*>(property->data)
-                       : static_cast<double>(*static_cast<std::int64_t*>(property->data));
+        if (item_.seekTarget) break;
+        item_.timePos = property->format == MPV_FORMAT_DOUBLE
+                            ? *static_cast<double*>(property->data)
+                            : static_cast<double>(*static_cast<std::int64_t*>(property->data));
         // A file cut short opens and ends without its clock ever moving.
-        if (timePos_ > 0.05 && !playedSomething_) {
-          playedSomething_ = true;
+        if (item_.timePos > 0.05 && !item_.playedSomething) {
+          item_.playedSomething = true;
           ObserveClock(false);
           // The file plays: what choosing and opening it ran through is not needed again.
           kbx::host::ReturnFreedMemory();
         }
-        view_->SetTimes(timePos_, duration_);
+        view_->SetTimes(item_.timePos, item_.duration);
       } else if (property->format == MPV_FORMAT_DOUBLE) {
-        double value = *static_cast<double*>(property->data);
-        if (id == kDuration) duration_ = value;
-        if (id == kVolume) view_->SetVolume(static_cast<int>(std::lround(value)));
-        view_->SetTimes(timePos_, duration_);
+        if (id == kVolume) view_->SetVolume(volume_);
+        view_->SetTimes(item_.timePos, item_.duration);
       } else if (property->format == MPV_FORMAT_FLAG) {
         bool flag = *static_cast<int*>(property->data) != 0;
         if (id == kPause) UpdateTransport();

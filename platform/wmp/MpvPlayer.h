@@ -46,33 +46,33 @@ class MpvPlayer : public QObject {
   void ShowProblem(const QString& text);
 
   // True from Load until the file failed or was unloaded: a media item is current.
-  bool HasMedia() const { return hasMedia_; }
+  bool HasMedia() const { return item_.current; }
   // True while the item shows a picture (a video, an image, cover art); false for sound alone.
   bool HasPicture() const { return engine_ && engine_->PictureShown(); }
   // True once the file has opened (its position and duration are known).
-  bool IsLoaded() const { return loaded_; }
+  bool IsLoaded() const { return item_.loaded; }
   // Seconds from the start; a position put before the file opened is applied when it opens.
   double Position() const;
   void SetPosition(double seconds);
   double Duration() const;
   // 0-100.
-  int Volume() const;
+  int Volume() const { return volume_; }
   void SetVolume(int volume);
-  bool Muted() const;
+  bool Muted() const { return muted_; }
   void SetMuted(bool muted);
   bool Paused() const;
   void SetPaused(bool paused);
   // Pauses and rewinds, keeping the item.
   void Stop();
   // True after Stop() until played again, and once the item has played to its end.
-  bool Stopped() const { return stopped_ || ended_; }
+  bool Stopped() const { return item_.stopped || item_.ended; }
   // True once the item has played to its end: it stays current, but must be opened again to play.
-  bool Ended() const { return ended_; }
+  bool Ended() const { return item_.ended; }
   // The item as Load received it: a POSIX path or, when SourceIsUrl(), a URL.
-  const QString& Source() const { return source_; }
-  bool SourceIsUrl() const { return sourceIsUrl_; }
+  const QString& Source() const { return item_.source; }
+  bool SourceIsUrl() const { return item_.isUrl; }
   // A number for the current item, unique in the process: every load is a new item.
-  quint64 ItemNumber() const { return itemNumber_; }
+  quint64 ItemNumber() const { return item_.number; }
   // The item's title as its tags give it, else its file name.
   QString MediaTitle() const;
   // True: the picture fills the area keeping its aspect; false: its own size, centred.
@@ -100,6 +100,7 @@ class MpvPlayer : public QObject {
   void DrainEvents();
   void HandleEvent(void* event);
   void ApplyPendingPosition();
+  double ReadDuration() const;
   void UpdateTransport();
   void Fail(const QString& reason);
   bool EnsureEngine();
@@ -110,34 +111,43 @@ class MpvPlayer : public QObject {
   void DropHeldFile();
   static void WakeupCallback(void* self);
 
+  // The current item: everything that belongs to one file given to the player, started afresh
+  // by each Load and cleared by Unload.
+  struct Item {
+    QString source;  // a POSIX path, or a URL when isUrl
+    bool isUrl = false;
+    quint64 number = 0;            // unique in the process
+    std::int64_t entry = 0;        // libmpv's playlist entry for it
+    bool current = false;          // given and not failed or unloaded
+    bool started = false;          // its entry has started: file events from here on are its own
+    bool loaded = false;           // opened: its position and duration are known
+    bool playedSomething = false;  // its clock has moved
+    bool stopped = false;
+    bool ended = false;
+    bool resumed = false;      // taken over open from a closed player; no position put since
+    bool seeking = false;      // a seek was started and its first frame is not there yet
+    bool soughtToEnd = false;  // the last seek asked for the file's last seconds
+    std::optional<double> pendingPosition;  // put before it opened
+    std::optional<double> seekTarget;       // a seek asked for and not landed yet
+    double duration = 0;
+    double timePos = 0;
+    QString title;  // as its tags give it, once opened
+    // When it was given, until its first frame (for the log).
+    std::optional<std::chrono::steady_clock::time_point> given;
+  };
+
   std::unique_ptr<MpvEngine> engine_;  // the core and its window, handed on when closed
   mpv_handle* mpv_ = nullptr;          // engine_'s, while this player is open
   std::optional<HeldFile> held_;       // a file the engine kept open for this player
-  bool resumed_ = false;  // the current file was taken over open; no position put since
   QPointer<PlayerView> view_;
   QString error_;
   std::atomic<bool> wakeupQueued_{false};
-  bool hasMedia_ = false;
-  bool loaded_ = false;
-  bool playedSomething_ = false;  // the media clock moved since the last load
-  bool stopped_ = false;
-  bool ended_ = false;
-  bool seeking_ = false;      // a seek was started and its first frame is not there yet
-  bool soughtToEnd_ = false;  // the last seek asked for the file's last seconds
+  Item item_;
+  // The settings, as put or as libmpv last told them; kept while there is no engine yet.
   bool stretch_ = true;
-  int volume_ = kNewCoreVolume;  // kept while there is no engine yet
-  bool muted_ = false;           // the same
+  int volume_ = kNewCoreVolume;
+  bool muted_ = false;
+  bool paused_ = false;
   bool closed_ = false;
   std::optional<bool> clockFine_;  // the clock observed to the frame, or in whole seconds
-  QString source_;
-  bool sourceIsUrl_ = false;
-  quint64 itemNumber_ = 0;
-  std::int64_t entry_ = 0;  // libmpv's playlist entry for the item last loaded
-  bool started_ = false;    // that entry has started: file events from here on are its own
-  std::optional<double> pendingPosition_;
-  // When the item last loaded was given, until its first frame (for the log).
-  std::optional<std::chrono::steady_clock::time_point> given_;
-  std::optional<double> seekTarget_;  // a seek asked for and not landed yet
-  double duration_ = 0;
-  double timePos_ = 0;
 };

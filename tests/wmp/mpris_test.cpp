@@ -156,6 +156,18 @@ struct Control {
     ASSERT_EQ(core->get_controls(controls.Receive()), S_OK);
     ASSERT_EQ(controls->put_currentPosition(seconds), S_OK);
   }
+  double Position() {
+    ComPtr<IWMPControls> controls;
+    EXPECT_EQ(core->get_controls(controls.Receive()), S_OK);
+    double seconds = -1;
+    EXPECT_EQ(controls->get_currentPosition(&seconds), S_OK);
+    return seconds;
+  }
+  WMPOpenState OpenState() {
+    WMPOpenState state = wmposUndefined;
+    EXPECT_EQ(core->get_openState(&state), S_OK);
+    return state;
+  }
 };
 
 constexpr qint64 kSecond = 1000000;  // µs
@@ -513,6 +525,24 @@ TEST_F(MprisTest, ARebuildKeepsTheNameAndTheNewControlAnswers) {
   // The name never left the bus.
   EXPECT_TRUE(client_->interface()->isServiceRegistered(BusName()).value());
   EXPECT_TRUE(listener_.ownerChanges.empty());
+}
+
+// A rebuilt control given back the file and the position the closed one had plays on: the file is
+// open at once, and nothing seeks.
+TEST_F(MprisTest, AHandOverAtTheSavedPositionNeitherReopensNorSeeks) {
+  PlayClip(control_);
+  ASSERT_TRUE(WaitFor([&] { return Position() > kSecond; }));
+  const std::size_t seeks = listener_.seeks.size();
+  const double saved = control_.Position();
+  control_.Destroy();
+  Control next;
+  ASSERT_TRUE(next.Create());
+  next.Play(Clip());
+  next.PutPosition(saved);
+  EXPECT_EQ(next.OpenState(), wmposMediaOpen);
+  ASSERT_TRUE(WaitFor([&] { return Position() > static_cast<qint64>((saved + 0.3) * kSecond); }));
+  EXPECT_EQ(listener_.seeks.size(), seeks) << "seeked to " << listener_.seeks.back();
+  control_ = std::move(next);
 }
 
 }  // namespace
