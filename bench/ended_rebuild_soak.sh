@@ -7,12 +7,8 @@
 # Usage: KESTRELBOX=build/app/Kestrelbox bench/ended_rebuild_soak.sh [N=200] [WARMUP=20] [EVERY=25]
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 source "$(dirname "$0")/soak_lib.sh"
-steps=${1:-200}
-warmup=${2:-20}
-every=${3:-25}
-ffmpeg -nostdin -v error -f lavfi -i testsrc=size=640x480:rate=30:duration=1 \
-  -f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -q:v 5 -c:a mp2 "$work/clip.mkv" ||
-  fail "could not make the clip"
+soak_arguments 200 20 25 "$@"
+one_second_clip "$work/clip.mkv"
 start_display
 start_program
 wait_for_window 1
@@ -26,12 +22,7 @@ step() {  # a rebuild that opens the ended clip again, until it has ended once m
   rebuild
   wait_for 15 "the reopened clip to end" ended_after "$before"
 }
-for ((i = 0; i < warmup; i++)); do step; done
-soak_begin
-for ((i = 1; i <= steps; i++)); do
-  step
-  soak_sample "$i" "$every"
-done
+run_soak step
 before=$(track_id)
 rebuild
 wait_for 10 "the clip to play again" plays_after "$before"

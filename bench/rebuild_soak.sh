@@ -8,9 +8,7 @@
 # happen or the soak does not hold.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 source "$(dirname "$0")/soak_lib.sh"
-rebuilds=${1:-100}
-warmup=${2:-10}
-every=${3:-100}
+soak_arguments 100 10 100 "$@"
 ffmpeg -nostdin -v error -f lavfi -i testsrc=size=640x480:rate=30:duration=600 -c:v mpeg4 \
   -q:v 5 "$work/clip.mkv" || fail "could not make the clip"
 start_display
@@ -20,11 +18,6 @@ geometry "$window"
 open_file "$X" "$Y" "$work/clip.mkv"
 wait_for 15 "the clip to play" playing 0.5
 
-for ((i = 0; i < warmup; i++)); do rebuild; done
-soak_begin
-for ((i = 1; i <= rebuilds; i++)); do
-  rebuild
-  soak_sample "$i" "$every"
-done
+run_soak rebuild
 is_status Playing || fail "the clip stopped playing: $(status)"
 soak_verdict "rebuilds of a playing clip"

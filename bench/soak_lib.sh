@@ -8,6 +8,16 @@
 # (default 2048) of the median of the first 25: a leak of a few hundred KiB a step shows there
 # even in a short run, while a single sample's noise does not.
 
+# soak_arguments N WARMUP EVERY "$@": sets steps, warmup and every from the script's arguments,
+# else from the defaults given.
+soak_arguments() { steps=${4:-$1} warmup=${5:-$2} every=${6:-$3}; }
+# one_second_clip PATH: a clip of one second with a picture and a sound.
+one_second_clip() {
+  ffmpeg -nostdin -v error -f lavfi -i testsrc=size=640x480:rate=30:duration=1 \
+    -f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -q:v 5 -c:a mp2 "$1" ||
+    fail "could not make $1"
+}
+
 rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$program/status"; }
 rss_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$program/status"; }
 threads() { awk '/^Threads/ { print $2 }' "/proc/$program/status"; }
@@ -45,6 +55,17 @@ soak_sample() {
     printf 'after %5d: RssAnon %8d KiB (%+d), RSS %8d KiB, files %d, threads %d\n' "$1" \
       "${samples[-1]}" $((samples[-1] - anon0)) "$(rss_kib)" "$(open_files)" "$(threads)"
   fi
+}
+# run_soak STEP: runs `STEP NUMBER` for the warm-up, then for the soak's steps with a sample after
+# each.
+run_soak() {
+  local i
+  for ((i = 0; i < warmup; i++)); do "$1" "$i"; done
+  soak_begin
+  for ((i = 1; i <= steps; i++)); do
+    "$1" "$i"
+    soak_sample "$i" "$every"
+  done
 }
 # Call after the warm-up.
 soak_begin() {

@@ -16,6 +16,8 @@ class ScopedEnv {
       unsetenv(name);
   }
   ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+  ScopedEnv(const char* name, const std::optional<std::string>& value)
+      : ScopedEnv(name, value ? value->c_str() : nullptr) {}
   ~ScopedEnv() {
     if (saved_)
       setenv(name_.c_str(), saved_->c_str(), 1);

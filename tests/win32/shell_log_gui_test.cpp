@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/win32/shell.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
 
@@ -23,60 +25,10 @@ namespace {
 using kbx::host::ScopedHost;
 using kbx::host::SimulatedHost;
 
-// Turns the shell's category on and collects its lines for the lifetime of the recorder; other
-// messages go where they went before.
-class ShellLog {
+// The shell's category turned on, its lines collected.
+class ShellLog : public LogCapture {
  public:
-  ShellLog() {
-    current_ = this;
-    QLoggingCategory::setFilterRules(QStringLiteral("kestrelbox.shell.info=true"));
-    previous_ = qInstallMessageHandler(&Record);
-  }
-  ~ShellLog() {
-    qInstallMessageHandler(previous_);
-    QLoggingCategory::setFilterRules(QString());
-    current_ = nullptr;
-  }
-  ShellLog(const ShellLog&) = delete;
-  ShellLog& operator=(const ShellLog&) = delete;
-
-  std::vector<std::string> lines;
-
- private:
-  static void Record(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (current_ && type == QtInfoMsg && context.category &&
-        std::strcmp(context.category, "kestrelbox.shell") == 0) {
-      current_->lines.push_back(text.toStdString());
-    } else if (previous_) {
-      previous_(type, context, text);
-    }
-  }
-  static inline ShellLog* current_ = nullptr;
-  static inline QtMessageHandler previous_ = nullptr;
-};
-
-// Sets (or, with nullptr, removes) an environment variable for a scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (saved_)
-      setenv(name_.c_str(), saved_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> saved_;
+  ShellLog() : LogCapture("kestrelbox.shell", QStringLiteral("kestrelbox.shell.info=true")) {}
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
