@@ -8,12 +8,8 @@
 # Usage: KESTRELBOX=build/app/Kestrelbox bench/open_soak.sh [N=200] [WARMUP=20] [EVERY=25]
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 source "$(dirname "$0")/soak_lib.sh"
-steps=${1:-200}
-warmup=${2:-20}
-every=${3:-25}
-ffmpeg -nostdin -v error -f lavfi -i testsrc=size=640x480:rate=30:duration=1 \
-  -f lavfi -i sine=frequency=440:duration=1 -c:v mpeg4 -q:v 5 -c:a mp2 "$work/short.mkv" ||
-  fail "could not make the short clip"
+soak_arguments 200 20 25 "$@"
+one_second_clip "$work/short.mkv"
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=480x360:rate=25:duration=60 -c:v mpeg4 \
   -q:v 5 "$work/long.mkv" || fail "could not make the long clip"
 ffmpeg -nostdin -v error -f lavfi -i sine=frequency=330:duration=1 "$work/sound.wav" ||
@@ -40,11 +36,6 @@ step() {  # $1: the step's number
       ;;
   esac
 }
-for ((i = 0; i < warmup; i++)); do step "$i"; done
-soak_begin
-for ((i = 1; i <= steps; i++)); do
-  step "$i"
-  soak_sample "$i" "$every"
-done
+run_soak step
 step 1  # the long clip plays
 soak_verdict "files opened"
