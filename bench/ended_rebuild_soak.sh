@@ -16,14 +16,14 @@ geometry "$window"
 open_file "$X" "$Y" "$work/clip.mkv"
 wait_for 15 "the clip to end" ended_after none
 
-step() {  # a rebuild that opens the ended clip again, until it has ended once more
+# A rebuild, which opens the clip again, until CONDITION holds of the new item (ended_after,
+# plays_after).
+reopened() {
   local before
   before=$(track_id)
   rebuild
-  wait_for 15 "the reopened clip to end" ended_after "$before"
+  wait_for 15 "the reopened clip: $1" "$1" "$before"
 }
-run_soak step
-before=$(track_id)
-rebuild
-wait_for 10 "the clip to play again" plays_after "$before"
-soak_verdict "rebuilds of an ended file"
+step() { reopened ended_after; }
+plays_again() { reopened plays_after; }
+run_soak step plays_again "rebuilds of an ended file"

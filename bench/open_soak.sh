@@ -36,6 +36,5 @@ step() {  # $1: the step's number
       ;;
   esac
 }
-run_soak step
-step 1  # the long clip plays
-soak_verdict "files opened"
+long_plays() { step 1; }
+run_soak step long_plays "files opened"

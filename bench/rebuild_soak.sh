@@ -18,6 +18,5 @@ geometry "$window"
 open_file "$X" "$Y" "$work/clip.mkv"
 wait_for 15 "the clip to play" playing 0.5
 
-run_soak rebuild
-is_status Playing || fail "the clip stopped playing: $(status)"
-soak_verdict "rebuilds of a playing clip"
+still_plays() { is_status Playing || fail "the clip stopped playing: $(status)"; }
+run_soak rebuild still_plays "rebuilds of a playing clip"

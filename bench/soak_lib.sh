@@ -56,25 +56,28 @@ soak_sample() {
       "${samples[-1]}" $((samples[-1] - anon0)) "$(rss_kib)" "$(open_files)" "$(threads)"
   fi
 }
-# run_soak STEP: runs `STEP NUMBER` for the warm-up, then for the soak's steps with a sample after
-# each.
+# run_soak STEP SETTLE WHAT: runs `STEP NUMBER` for the warm-up, then SETTLE (which leaves a file
+# playing), the baseline, the soak's steps with a sample after each, SETTLE again and the verdict
+# on WHAT: the baseline and the verdict see the program in the same state. Exits non-zero when the
+# soak does not hold.
 run_soak() {
   local i
   for ((i = 0; i < warmup; i++)); do "$1" "$i"; done
+  "$2"
   soak_begin
   for ((i = 1; i <= steps; i++)); do
     "$1" "$i"
     soak_sample "$i" "$every"
   done
+  "$2"
+  soak_verdict "$3"
 }
-# Call after the warm-up.
 soak_begin() {
   anon0=$(rss_anon_kib) files0=$(open_files) threads0=$(threads) soak_start=$SECONDS
   printf 'after warm-up: RssAnon %d KiB, RSS %d KiB, files %d, threads %d\n' "$anon0" \
     "$(rss_kib)" "$files0" "$threads0"
 }
 median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-# Call with a file playing after the steps; exits non-zero when the soak does not hold.
 soak_verdict() {
   local what=$1 limit=${KBX_SOAK_LIMIT_KIB:-5120} drift_limit=${KBX_SOAK_DRIFT_KIB:-2048}
   local anon1 n=${#samples[@]} first last drift=0 failed=0

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPixmapCache>
 
 #include "platform/vcl/OpenDialogListeners.h"
 #include "platform/vcl/QtBridge.h"
@@ -26,8 +27,13 @@ bool TOpenDialog::Execute() {
   }
   dialog.setObjectName("OpenDialog");
   NotifyOpenDialogListeners();
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  FFileName = ChosenFileWindowsPath(dialog.selectedFiles().first());
+  const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  const QString chosen = accepted ? dialog.selectedFiles().first() : QString();
+  // Every dialog makes its icons anew, and the pixmaps drawn of them stay in Qt's pixmap cache
+  // under keys nothing will ask for again: they go with the dialog.
+  QPixmapCache::clear();
+  if (!accepted) return false;
+  FFileName = ChosenFileWindowsPath(chosen);
   return true;
 }
 
