@@ -189,6 +189,7 @@ print(median("BM_RebuildToShown/first_frame"), median("BM_DestroyWhilePlaying"))
 
 # The program's own log of first frames: "first frame N ms after the file was given", in order.
 first_frames() { sed -n 's/.*first frame \([0-9.]*\) ms after the file was given.*/\1/p' "$1"; }
+frames_logged() { [ "$(first_frames "$work/first.log" | wc -l)" -ge "$1" ]; }
 first_pair() {  # the first and the fifth file of a run to their first frames
   local pair=$1 side i frames out
   for side in $( ((pair % 2)) && echo "ours bare" || echo "bare ours"); do
@@ -201,7 +202,7 @@ first_pair() {  # the first and the fifth file of a run to their first frames
       geometry "$window"
       for i in 1 2 3 4 5; do
         open_file "$X" "$Y" "$work/small.mkv"
-        wait_for 20 "first frame $i" test "$(first_frames "$work/first.log" | wc -l)" -ge "$i"
+        wait_for 20 "first frame $i" frames_logged "$i"
       done
       frames=$(first_frames "$work/first.log")
       value[first:ours:$pair]=$(sed -n 1p <<<"$frames")
