@@ -26,6 +26,7 @@
 #include "platform/winbase/errors.h"
 #include "tests/support/dbus_daemon.h"
 #include "tests/support/temp_files.h"
+#include "tests/win32/properties_request.h"
 
 namespace {
 
@@ -128,15 +129,7 @@ class ShellProperties : public ::testing::Test {
     uri_ = QString::fromStdString("file://" + temp_.Path() + "/%E6%97%A5%E6%9C%AC%20dir/a%20b.exe");
   }
 
-  SHELLEXECUTEINFOA Request() const {
-    SHELLEXECUTEINFOA info;
-    std::memset(&info, 0, sizeof info);
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = "properties";
-    info.lpFile = file_.c_str();
-    return info;
-  }
+  SHELLEXECUTEINFOA Request() const { return PropertiesRequest(file_); }
 
   void ExpectOneRequestForTheFile() {
     const auto calls = bus_.Manager().Calls();

@@ -19,6 +19,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
+#include "tests/win32/properties_request.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ TEST(ShellLog, OneLineForEachRequestToTheFileManagerWithItsOutcome) {
     SCOPED_TRACE(c.outcome);
     ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", c.address);
     ShellLog log;
-    SHELLEXECUTEINFOA info;
-    std::memset(&info, 0, sizeof info);
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = "properties";
-    info.lpFile = file.c_str();
+    SHELLEXECUTEINFOA info = PropertiesRequest(file);
     EXPECT_EQ(ShellExecuteExA(&info), FALSE);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_TRUE(

@@ -32,6 +32,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
+#include "tests/win32/properties_request.h"
 
 namespace {
 
@@ -245,17 +246,6 @@ TEST(ShellExecuteEx, TheRecordHasWindowsFieldsAtOur64BitOffsets) {
   EXPECT_EQ(offsetof(SHELLEXECUTEINFOA, dwHotKey), 88u);
   EXPECT_EQ(offsetof(SHELLEXECUTEINFOA, hProcess), 104u);
 }
-
-SHELLEXECUTEINFOA PropertiesRequest(const std::string& file) {
-  SHELLEXECUTEINFOA info;
-  std::memset(&info, 0, sizeof info);
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_INVOKEIDLIST | SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-  info.lpVerb = "properties";
-  info.lpFile = file.c_str();
-  return info;
-}
-SHELLEXECUTEINFOA PropertiesRequest(std::string&&) = delete;  // the record keeps a pointer
 
 TEST(ShellExecuteEx, ARecordOfAnotherSizeIsRefused) {
   SimulatedHost host;
