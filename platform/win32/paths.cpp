@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/win32/paths.h"
 
+#include "platform/win32/filenames.h"
 #include "platform/winbase/codepage.h"
 #include "platform/winbase/errors.h"
-#include "platform/win32/filenames.h"
 
 namespace {
 
