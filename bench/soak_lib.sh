@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Shared by the soaks (sourced after tests/e2e/lib.sh): the program's memory, its rebuild by a
-# border drag, and the verdict of a soak.
+# Shared by the soaks (sourced after tests/e2e/lib.sh): the program's memory and the verdict of
+# a soak.
 #
 # A soak takes one sample of private memory (RssAnon) after each step. It holds when, after the
 # steps, with a file playing, RssAnon is within KBX_SOAK_LIMIT_KIB (default 5120) of the sample
@@ -22,30 +22,6 @@ rss_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$program/status"; }
 rss_anon_kib() { awk '/^RssAnon/ { print $2 }' "/proc/$program/status"; }
 threads() { awk '/^Threads/ { print $2 }' "/proc/$program/status"; }
 open_files() { ls "/proc/$program/fd" | wc -l; }
-
-# The current item's MPRIS track id: a new one for every file opened.
-track_id() {
-  dbus-send --session --print-reply --reply-timeout=2000 --dest="$player" /org/mpris/MediaPlayer2 \
-    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata |
-    awk '/object path/ { print $NF; exit }'
-}
-# True once an item other than $1 is current and has stopped at its end.
-ended_after() { local now; now=$(track_id) && [ "$now" != "$1" ] && is_status Stopped; }
-# True once an item other than $1 is current and plays.
-plays_after() { local now; now=$(track_id) && [ "$now" != "$1" ] && is_status Playing; }
-
-caption=1
-# One border drag of the main window, alternately down and up, until the caption counts the
-# rebuild; $window is then the rebuilt window.
-rebuild() {
-  local dy=$(((caption % 2) * 80 - 40))
-  geometry "$window"
-  frame_extents "$window"
-  drag $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2)) $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2 + dy))
-  caption=$((caption + 1))
-  wait_for 20 "rebuild $caption" has_window_titled "$caption"
-  window=$(window_titled "$caption")
-}
 
 samples=()
 # soak_sample STEP EVERY: records RssAnon; prints the figures every EVERY steps.

@@ -3,7 +3,6 @@
 # The screen is kept on exactly while a picture plays: against a stand-in screen saver on the
 # test's own session bus, which writes every Inhibit and UnInhibit it receives.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/../../bench/soak_lib.sh"
 : "${KBX_SCREENSAVER:?the path of the stand-in screen saver}"
 
 ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=60 -c:v mpeg4 \

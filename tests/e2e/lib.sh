@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the end-to-end tests: a private X server with a window manager, a private session bus,
-# the program, its player read and driven over MPRIS, waiting for conditions with a bounded
-# timeout, and cleanup of every process by its PID.
+# the program, its player read and driven over MPRIS, its rebuild by a border drag, waiting for
+# conditions with a bounded timeout, and cleanup of every process by its PID.
 set -euo pipefail
 
 : "${KESTRELBOX:?the path of the Kestrelbox executable}"
@@ -151,6 +151,30 @@ volume() {
 playing() { awk -v p="$(position)" -v min="$1" 'BEGIN { exit !(p != "" && p + 0 > min + 0) }'; }
 # The player's name as playerctl lists it: the bus name without the MPRIS prefix.
 playerctl_name() { echo "${player#org.mpris.MediaPlayer2.}"; }
+
+# The current item's MPRIS track id: a new one for every file opened.
+track_id() {
+  dbus-send --session --print-reply --reply-timeout=2000 --dest="$player" /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata |
+    awk '/object path/ { print $NF; exit }'
+}
+# True once an item other than $1 is current and has stopped at its end.
+ended_after() { local now; now=$(track_id) && [ "$now" != "$1" ] && is_status Stopped; }
+# True once an item other than $1 is current and plays.
+plays_after() { local now; now=$(track_id) && [ "$now" != "$1" ] && is_status Playing; }
+
+caption=1
+# One border drag of the main window, alternately down and up, until the caption counts the
+# rebuild; $window is then the rebuilt window.
+rebuild() {
+  local dy=$(((caption % 2) * 80 - 40))
+  geometry "$window"
+  frame_extents "$window"
+  drag $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2)) $((X + WIDTH / 2)) $((Y + HEIGHT + BOTTOM / 2 + dy))
+  caption=$((caption + 1))
+  wait_for 20 "rebuild $caption" has_window_titled "$caption"
+  window=$(window_titled "$caption")
+}
 
 # True when the window manager has framed the window.
 managed() { xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='; }
