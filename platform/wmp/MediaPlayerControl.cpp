@@ -10,6 +10,7 @@
 #include "platform/win32/paths.h"
 #include "platform/winbase/codepage.h"
 #include "platform/winbase/errors.h"
+#include "platform/wmp/Mpris.h"
 #include "platform/wmp/MpvPlayer.h"
 #include "platform/wmp/WMPLib.h"
 
@@ -31,6 +32,27 @@ HRESULT NotImplemented() {
 }
 HRESULT Closed() {
   return Failure(E_UNEXPECTED, u"The player has been closed.");
+}
+
+// The control's play state for the player's: an ended item is stopped at its start, and a file
+// that could not be played leaves the control ready for another.
+WMPPlayState ReportedPlayState(PlayState state) {
+  switch (state) {
+    case PlayState::kIdle:
+      return wmppsUndefined;
+    case PlayState::kOpening:
+      return wmppsTransitioning;
+    case PlayState::kPlaying:
+      return wmppsPlaying;
+    case PlayState::kPaused:
+      return wmppsPaused;
+    case PlayState::kStopped:
+    case PlayState::kEnded:
+      return wmppsStopped;
+    case PlayState::kFailed:
+      return wmppsReady;
+  }
+  return wmppsUndefined;
 }
 
 // The connection point through which the control fires its events to connected sinks.
@@ -213,6 +235,8 @@ class MediaPlayerControl final
     player_->onClick = [this](short button, short shift, int x, int y) {
       events_->FireClick(button, shift, x, y);
     };
+    // The desktop bus sees the control that exists; it lets go when the player closes.
+    MprisAttach(player_.get());
   }
 
   // IDispatch: URL (1) get/put and stretchToFit (24) get/put.
@@ -228,13 +252,14 @@ class MediaPlayerControl final
   }
   HRESULT put_URL(BSTR url) override;
   HRESULT get_openState(WMPOpenState* state) override {
-    return state ? (*state = player_->IsLoaded() ? wmposMediaOpen : wmposUndefined, S_OK)
-                 : NullArgument();
+    if (!state) return NullArgument();
+    *state = player_->IsLoaded()   ? wmposMediaOpen
+             : player_->HasMedia() ? wmposMediaOpening
+                                   : wmposUndefined;
+    return S_OK;
   }
   HRESULT get_playState(WMPPlayState* state) override {
-    if (!state) return NullArgument();
-    *state = !player_->HasMedia() ? wmppsUndefined : player_->Paused() ? wmppsPaused : wmppsPlaying;
-    return S_OK;
+    return state ? (*state = ReportedPlayState(player_->State()), S_OK) : NullArgument();
   }
   HRESULT get_controls(IWMPControls** controls) override {
     if (!controls) return NullArgument();

@@ -46,10 +46,6 @@ void MprisAttach(MpvPlayer* player) {
   if (MprisService* service = MprisService::Instance()) service->Attach(player);
 }
 
-void MprisDetach(MpvPlayer* player) {
-  if (MprisService* service = MprisService::Existing()) service->Detach(player);
-}
-
 MprisService* MprisService::Existing() {
   return TheService().data();
 }
@@ -111,6 +107,7 @@ void MprisService::Attach(MpvPlayer* player) {
   player_ = player;
   connect(player, &MpvPlayer::stateChanged, this, &MprisService::Changed);
   connect(player, &MpvPlayer::seeked, this, &MprisService::AnnounceSeek);
+  connect(player, &MpvPlayer::closing, this, [this, player] { Detach(player); });
   Changed();
 }
 
@@ -148,8 +145,8 @@ MprisService::Snapshot MprisService::Take() const {
                 : QUrl::fromLocalFile(player->Source()).toString(QUrl::FullyEncoded);
   now.title = player->MediaTitle();
   now.length = std::llround(player->Duration() * 1e6);
-  // An item played to its end has to be opened again before it plays.
-  now.canPlay = !player->Ended();
+  // An item played to its end plays again from its start, or from where it was put.
+  now.canPlay = true;
   now.canSeek = player->IsLoaded();
   now.picture = player->HasPicture();
   return now;

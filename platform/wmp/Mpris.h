@@ -6,7 +6,8 @@
 // Lifetime: one service per process, registered as org.mpris.MediaPlayer2.<app>.instance<pid> when
 // the first player attaches, and kept until the application object goes (<app> is the application's
 // name in lower case). A player attaches when it is created and detaches when it closes, so a
-// rebuilt player answers under the same name, and the name never leaves the bus in between.
+// rebuilt player answers under the same name, and the name never leaves the bus in between. The
+// player's owner attaches it; the service hears it only through its signals.
 // The name people see (Identity) is the application's title (Application->Title()), read at each
 // request; DesktopEntry is <app>.
 // The service also keeps the screen on while a picture plays (ScreenSaverInhibitor.h): it knows
@@ -25,10 +26,9 @@ class MpvPlayer;
 class MprisPlayerAdaptor;
 class ScreenSaverInhibitor;
 
-// Makes `player` the one the bus sees and drives; registers the service on first use.
+// Makes `player` the one the bus sees and drives, until it closes; registers the service on
+// first use.
 void MprisAttach(MpvPlayer* player);
-// Lets go of `player` if it is still the attached one; the service stays on the bus.
-void MprisDetach(MpvPlayer* player);
 
 class MprisService : public QObject {
   Q_OBJECT

@@ -83,33 +83,6 @@ class EngineWindow final : public QWindow {
   bool pictureShown_ = false;
 };
 
-namespace {
-
-MpvEngine* parked = nullptr;
-std::optional<HeldFile> parkedFile;
-std::chrono::steady_clock::time_point parkedAt;
-bool quitting = false;
-
-void EndParkedEngine() {
-  delete std::exchange(parked, nullptr);
-  parkedFile.reset();
-}
-
-// Once the main loop is over no player will take an engine: end the parked one, and end later
-// ones when their players close. The post routine is the last chance when no loop ever ran.
-void WatchForQuit() {
-  static bool watching = false;
-  if (watching) return;
-  watching = true;
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
-    quitting = true;
-    EndParkedEngine();
-  });
-  qAddPostRoutine(EndParkedEngine);
-}
-
-}  // namespace
-
 std::unique_ptr<MpvEngine> MpvEngine::Create(void (*configure)(mpv_handle*), std::string* error) {
   if (!LoadedMpv(error)) return nullptr;
   // mpv_create returns NULL unless numbers are read with a decimal point (under de_DE.UTF-8, for
@@ -132,7 +105,18 @@ MpvEngine::~MpvEngine() {
   delete window_;
 }
 
+namespace {
+// The X connection libmpv's window lives on; null where the application has no X display (the
+// engine then draws nothing: its video output stays the null one).
+xcb_connection_t* XConnection() {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+}  // namespace
+
 void MpvEngine::ShowIn(QWidget* surface) {
+  xcb_connection_t* connection = XConnection();
+  if (!connection) return;
   const bool first = window_ == nullptr;
   surface->setAttribute(Qt::WA_NativeWindow);
   surface->setAttribute(Qt::WA_DontCreateNativeAncestors);
@@ -154,9 +138,7 @@ void MpvEngine::ShowIn(QWidget* surface) {
   }
   // libmpv's video output waits, on its own connection, for its window to be shown inside
   // these; the requests must reach the server before anything here waits for libmpv.
-  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-    xcb_flush(x11->connection());
-  }
+  xcb_flush(connection);
 }
 
 void MpvEngine::SetPictureShown(bool shown) {
@@ -166,52 +148,4 @@ void MpvEngine::SetPictureShown(bool shown) {
 
 void MpvEngine::LeaveSurface() {
   if (window_) window_->Leave();
-}
-
-void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file) {
-  if (!engine) return;
-  engine->LeaveSurface();
-  mpv_handle* mpv = engine->Handle();
-  Mpv().set_wakeup_callback(mpv, nullptr, nullptr);
-  if (!qApp || quitting || QCoreApplication::closingDown()) return;  // ends here
-  WatchForQuit();
-  int yes = 1, no = 0;
-  double fullVolume = kNewCoreVolume;
-  Mpv().set_property(mpv, "pause", MPV_FORMAT_FLAG, &yes);
-  if (!file) {
-    Mpv().command_string(mpv, "stop");
-    engine->SetPictureShown(false);
-  }
-  Mpv().set_property(mpv, "volume", MPV_FORMAT_DOUBLE, &fullVolume);
-  Mpv().set_property(mpv, "mute", MPV_FORMAT_FLAG, &no);
-  Mpv().set_property_string(mpv, "video-unscaled", "no");
-  EndParkedEngine();
-  parked = engine.release();
-  parkedFile = std::move(file);
-  parkedAt = std::chrono::steady_clock::now();
-  // A rebuild takes the engine within the same turn of the event loop; nobody will later. Then,
-  // out of the rebuild's way, what the closed player freed goes back to the system, and what an
-  // ended core's decoder and output threads left in glibc's arenas with it.
-  QMetaObject::invokeMethod(
-      qApp,
-      [] {
-        EndParkedEngine();
-        kbx::host::ReturnFreedMemory();
-      },
-      Qt::QueuedConnection);
-}
-
-std::unique_ptr<MpvEngine> TakeParkedEngine(std::optional<HeldFile>* file) {
-  file->reset();
-  if (!parked) return nullptr;
-  std::unique_ptr<MpvEngine> engine(std::exchange(parked, nullptr));
-  *file = std::exchange(parkedFile, std::nullopt);
-  // What the core said to the previous player is not for this one.
-  while (Mpv().wait_event(engine->Handle(), 0)->event_id != MPV_EVENT_NONE) {
-  }
-  const std::chrono::duration<double, std::milli> gap = std::chrono::steady_clock::now() - parkedAt;
-  qCInfo(lcPlayer,
-         "rebuilt: the new player took over the engine %.1f ms after the old one closed%s",
-         gap.count(), *file ? ", with its file open" : "");
-  return engine;
 }

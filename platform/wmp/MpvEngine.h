@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One libmpv core and the native window it draws into, and their hand-over from a player that
-// closes to the next one created. A rebuilt control thus starts no new core and no new video
-// output, and a file it is given back that the core still has open plays on where it was.
+// One libmpv core and the native window it draws into. It outlives the player that made it:
+// EngineKeeper.h hands it from a player that closes to the next one created.
 //
 // The window is the engine's own: libmpv's video output lives inside it, and it moves from one
 // player's surface to the next. It leaves a surface before the surface's window is destroyed, so
 // libmpv never draws into a window that is gone.
-//
-// A parked engine that no player takes before the event loop turns again is ended then; once the
-// application is quitting, an engine is ended at once instead of parked. GUI thread only.
+// GUI thread only.
 #pragma once
 #include <QString>
 #include <memory>
@@ -35,7 +32,8 @@ class MpvEngine {
   mpv_handle* Handle() const { return mpv_; }
 
   // Lets libmpv draw inside `surface` (made a native widget here), into the engine's window kept
-  // at the surface's size. The first time, libmpv is told to draw there. X11 only.
+  // at the surface's size. The first time, libmpv is told to draw there. Where the application
+  // has no X display, libmpv draws nothing and keeps its null video output.
   void ShowIn(QWidget* surface);
   // The engine's window covers the surface while libmpv has a picture; the surface (and a
   // message on it) shows otherwise.
@@ -57,11 +55,3 @@ struct HeldFile {
   QString source;  // a POSIX path, or a URL
   bool isUrl = false;
 };
-
-// Parks the engine of a player that closed: out of its surface, paused, with the volume, mute and
-// scaling of a new core, and its events no longer observed. It keeps `file` open when given; a
-// core with anything else open stops it. An engine parked before is ended.
-void ParkEngine(std::unique_ptr<MpvEngine> engine, std::optional<HeldFile> file);
-
-// The parked engine with its queued events dropped, and the file it keeps open; null when none.
-std::unique_ptr<MpvEngine> TakeParkedEngine(std::optional<HeldFile>* file);

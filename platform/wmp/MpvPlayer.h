@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player behind the media player control: one libmpv instance, its video surface (a native
-// child window that libmpv draws into) and a transport bar under it. GUI thread only: libmpv's
-// wakeup callback merely posts to the GUI thread, which drains the events. The open player is the
-// one the desktop bus sees (Mpris.h): it attaches when created and detaches when closed. A player
-// that closes hands its engine on to the next one created (MpvEngine.h).
+// child window that libmpv draws into) and a transport bar under it.
+//
+// The item's life is PlayerMachine's (PlayerMachine.h): every libmpv event goes to one small
+// handler here that tells the machine, and every request asks the machine what to do and does it.
+// A player that closes hands its engine on to the next one created (EngineKeeper.h).
+// Threading: GUI thread only; libmpv's wakeup callback merely posts to the GUI thread, which
+// drains the events. Errors: a file that cannot be played, or a libmpv that cannot start, is shown
+// in the control and told through onFailure; the player goes on answering.
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -16,8 +20,11 @@
 #include <optional>
 
 #include "platform/wmp/MpvEngine.h"
+#include "platform/wmp/PlayerMachine.h"
 
 struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
 class QWidget;
 class PlayerView;
 
@@ -28,9 +35,9 @@ class MpvPlayer : public QObject {
   MpvPlayer();
   ~MpvPlayer() override;
 
-  // False once closed, or when libmpv could not be started; the reason is then in Error(). The
-  // player starts libmpv when it is first given a file, or takes over a closed player's.
-  bool IsOpen() const { return !closed_ && error_.isEmpty(); }
+  // False once closed. A player whose libmpv could not be started stays open: it shows why
+  // (Error()) and answers with what it was given.
+  bool IsOpen() const { return !closed_; }
   const QString& Error() const { return error_; }
 
   // Shows the player inside `container`, filling it, and lets libmpv draw there.
@@ -45,35 +52,38 @@ class MpvPlayer : public QObject {
   // Shows `text` in the control instead of the picture (an address that cannot be placed).
   void ShowProblem(const QString& text);
 
-  // True from Load until the file failed or was unloaded: a media item is current.
-  bool HasMedia() const { return item_.current; }
+  PlayState State() const { return machine_.State(); }
+  // A media item is current: from Load until it failed or was unloaded, also once ended.
+  bool HasMedia() const { return machine_.HasMedia(); }
   // True while the item shows a picture (a video, an image, cover art); false for sound alone.
   bool HasPicture() const { return engine_ && engine_->PictureShown(); }
-  // True once the file has opened (its position and duration are known).
-  bool IsLoaded() const { return item_.loaded; }
-  // Seconds from the start; a position put before the file opened is applied when it opens.
+  // True once the file has opened (its position and duration are known), and once ended.
+  bool IsLoaded() const { return machine_.IsOpen(); }
+  // Seconds from the start; a position put before the file opened, or after it ended, is where
+  // it starts.
   double Position() const;
   void SetPosition(double seconds);
-  double Duration() const;
+  double Duration() const { return machine_.Duration(); }
   // 0-100.
   int Volume() const { return volume_; }
   void SetVolume(int volume);
   bool Muted() const { return muted_; }
   void SetMuted(bool muted);
-  bool Paused() const;
+  bool Paused() const { return machine_.Paused(); }
+  // Plays (an ended item again from its start, or from where it was put) or pauses.
   void SetPaused(bool paused);
   // Pauses and rewinds, keeping the item.
   void Stop();
   // True after Stop() until played again, and once the item has played to its end.
-  bool Stopped() const { return item_.stopped || item_.ended; }
-  // True once the item has played to its end: it stays current, but must be opened again to play.
-  bool Ended() const { return item_.ended; }
+  bool Stopped() const { return machine_.Stopped(); }
+  // True once the item has played to its end; Play starts it again.
+  bool Ended() const { return machine_.Ended(); }
   // The item as Load received it: a POSIX path or, when SourceIsUrl(), a URL.
-  const QString& Source() const { return item_.source; }
-  bool SourceIsUrl() const { return item_.isUrl; }
+  const QString& Source() const { return source_; }
+  bool SourceIsUrl() const { return isUrl_; }
   // A number for the current item, unique in the process: every load is a new item.
-  quint64 ItemNumber() const { return item_.number; }
-  // The item's title as its tags give it, else its file name.
+  quint64 ItemNumber() const { return number_; }
+  // The playing entry's title as its tags give it, else its file name.
   QString MediaTitle() const;
   // True: the picture fills the area keeping its aspect; false: its own size, centred.
   void SetStretchToFit(bool stretch);
@@ -94,47 +104,35 @@ class MpvPlayer : public QObject {
   void stateChanged();
   // A seek has completed: the position jumped.
   void seeked();
+  // The player closes: whoever watches it lets go.
+  void closing();
 
  private:
-  void Wakeup();
-  void DrainEvents();
-  void HandleEvent(void* event);
-  void ApplyPendingPosition();
-  double ReadDuration() const;
-  void UpdateTransport();
-  void Fail(const QString& reason);
   bool EnsureEngine();
+  void StartEngine();
   void ShowEngine();
   void ObserveClock(bool fine);
-  void StartEngine();
-  void TakeHeldFile();
-  void DropHeldFile();
-  static void WakeupCallback(void* self);
+  void Open();
+  bool TakeHeldFile();
+  void Carry(const PlayerMachine::Do& what);
+  void Fail(const QString& reason);
+  void ShowTimes();
+  void UpdateTransport();
+  void Changed();
 
-  // The current item: everything that belongs to one file given to the player, started afresh
-  // by each Load and cleared by Unload.
-  struct Item {
-    QString source;  // a POSIX path, or a URL when isUrl
-    bool isUrl = false;
-    quint64 number = 0;            // unique in the process
-    std::int64_t entry = 0;        // libmpv's playlist entry for it
-    bool current = false;          // given and not failed or unloaded
-    bool started = false;          // its entry has started: file events from here on are its own
-    bool loaded = false;           // opened: its position and duration are known
-    bool playedSomething = false;  // its clock has moved
-    bool stopped = false;
-    bool ended = false;
-    bool resumed = false;      // taken over open from a closed player; no position put since
-    bool seeking = false;      // a seek was started and its first frame is not there yet
-    bool soughtToEnd = false;  // the last seek asked for the file's last seconds
-    std::optional<double> pendingPosition;  // put before it opened
-    std::optional<double> seekTarget;       // a seek asked for and not landed yet
-    double duration = 0;
-    double timePos = 0;
-    QString title;  // as its tags give it, once opened
-    // When it was given, until its first frame (for the log).
-    std::optional<std::chrono::steady_clock::time_point> given;
-  };
+  void Wakeup();
+  void DrainEvents();
+  static void WakeupCallback(void* self);
+  // One handler per libmpv event.
+  void HandleEvent(const mpv_event& event);
+  void OnStartFile(std::int64_t entry);
+  void OnFileLoaded();
+  void OnPlaybackRestart();
+  void OnEndFile(const mpv_event& event);
+  void OnCommandReply(const mpv_event& event);
+  void OnProperty(std::uint64_t id, const mpv_event_property& property);
+  void OnClock(double seconds);
+  void OnPicture(bool shown);
 
   std::unique_ptr<MpvEngine> engine_;  // the core and its window, handed on when closed
   mpv_handle* mpv_ = nullptr;          // engine_'s, while this player is open
@@ -142,12 +140,19 @@ class MpvPlayer : public QObject {
   QPointer<PlayerView> view_;
   QString error_;
   std::atomic<bool> wakeupQueued_{false};
-  Item item_;
+
+  // The current item: what Load was given, and its life.
+  PlayerMachine machine_;
+  QString source_;  // a POSIX path, or a URL when isUrl_
+  bool isUrl_ = false;
+  quint64 number_ = 0;  // unique in the process
+  // When it was given, until its first frame (for the log).
+  std::optional<std::chrono::steady_clock::time_point> given_;
+
   // The settings, as put or as libmpv last told them; kept while there is no engine yet.
   bool stretch_ = true;
   int volume_ = kNewCoreVolume;
   bool muted_ = false;
-  bool paused_ = false;
   bool closed_ = false;
   std::optional<bool> clockFine_;  // the clock observed to the frame, or in whole seconds
 };

@@ -15,19 +15,13 @@
 #include <map>
 #include <utility>
 
+#include "platform/wmp/TimeLabel.h"
+
 namespace {
 
 constexpr double kSeekStep = 5;  // seconds, for Left/Right
 constexpr int kVolumeStep = 5;   // of 100, for Up/Down and one wheel notch
 constexpr int kKnobStep = 3;  // tenths of a second: the position knob moves about 3 times a second
-
-QString FormatTime(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-  auto total = static_cast<long long>(seconds);
-  long long h = total / 3600, m = (total / 60) % 60, s = total % 60;
-  return h > 0 ? QString::asprintf("%lld:%02lld:%02lld", h, m, s)
-               : QString::asprintf("%lld:%02lld", m, s);
-}
 
 // The buttons' pictures, made once for the process. Qt caches an icon's drawn pixmaps under the
 // icon's own key, so a new icon for every player and every play/pause would pile up in that
@@ -94,7 +88,7 @@ PlayerView::PlayerView() {
   position_->setToolTip(tr("Position (Left/Right: 5 seconds)"));
   position_->setRange(0, 0);
   position_->setSingleStep(static_cast<int>(kSeekStep * 10));  // tenths of a second
-  times_ = new QLabel(FormatTime(0) + " / " + FormatTime(0), bar);
+  times_ = new TimeLabel(bar);
   times_->setObjectName("Times");
   mute_ = MakeButton(bar, QStyle::SP_MediaVolume, "Mute", tr("Mute (M)"));
   volume_ = new QSlider(Qt::Horizontal, bar);
@@ -173,8 +167,7 @@ void PlayerView::SetTimes(double position, double duration) {
   // Called at every frame while playing: only what changes on screen is redrawn. The times
   // change once a second; the knob moves in steps of kKnobStep, which the eye sees as smooth,
   // while a jump (a seek, a stop, a new file) shows at once.
-  const QString times = FormatTime(position) + " / " + FormatTime(duration);
-  if (times != times_->text()) times_->setText(times);
+  times_->SetTimes(position, duration);
   if (dragging_) return;
   const int range = static_cast<int>(std::max(0.0, duration) * 10);
   const int value = std::min(static_cast<int>(std::max(0.0, position) * 10), range);
@@ -182,6 +175,17 @@ void PlayerView::SetTimes(double position, double duration) {
   QSignalBlocker block(position_);
   position_->setRange(0, range);
   position_->setValue(value);
+}
+
+void PlayerView::SetAvailable(bool media, bool open) {
+  // What would do nothing is greyed and left out of Tab's way.
+  playPause_->setEnabled(media);
+  stop_->setEnabled(media);
+  position_->setEnabled(open);
+}
+
+QString PlayerView::TimesShown() const {
+  return times_->Shown();
 }
 
 void PlayerView::SetPaused(bool paused) {

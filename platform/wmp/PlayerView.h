@@ -12,6 +12,7 @@
 class QLabel;
 class QSlider;
 class QToolButton;
+class TimeLabel;
 class QMouseEvent;
 
 // The native child window that libmpv draws into; a click on it is the control's click.
@@ -35,6 +36,10 @@ class PlayerView : public QWidget {
   QString Message() const;
   // Shows position and duration in seconds.
   void SetTimes(double position, double duration);
+  // The times as the bar shows them at its present width.
+  QString TimesShown() const;
+  // Play/pause and stop while a media item is current; the position slider once it has opened.
+  void SetAvailable(bool media, bool open);
   // True: the button offers to play (paused, stopped or idle); false: it offers to pause.
   void SetPaused(bool paused);
   void SetMuted(bool muted);
@@ -69,7 +74,7 @@ class PlayerView : public QWidget {
   QToolButton* playPause_;
   QToolButton* stop_;
   QSlider* position_;
-  QLabel* times_;
+  TimeLabel* times_;
   QToolButton* mute_;
   QSlider* volume_;
   bool dragging_ = false;

@@ -72,6 +72,8 @@ lit() { awk -v b="$(picture_mean)" 'BEGIN { exit !(b > 0.15) }'; }
 alive() { kill -0 "$program" 2>/dev/null && status >/dev/null; }
 # Not played: stopped, no position, the reason over the picture.
 refused() { is_status Stopped && [ "$(mpris CanSeek)" = false ] && near_zero && message_shown; }
+# Ended with its reason shown: stopped at its start, ready to play again.
+ended_with_reason() { is_status Stopped && near_zero && message_shown; }
 near_zero() { awk -v p="$(position)" 'BEGIN { exit !(p != "" && p < 0.01) }'; }
 # The item playing, under its own name (the address decoded back to the path).
 current_path() {
@@ -140,7 +142,7 @@ for item in "${items[@]}"; do
       wait_for 15 "$name: the reason over a stopped player" refused ;;
     "cut short")
       wait_for 15 "$name: playing what it holds" plays "$c/$name"
-      wait_for 20 "$name: the reason once it ends" refused ;;
+      wait_for 20 "$name: the reason once it ends" ended_with_reason ;;
     sound)
       wait_for 15 "$name: playing" plays "$c/$name"
       dark || fail "$name: something shows over the picture ($(picture_mean))" ;;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Widget and player tests run under Qt's offscreen platform, with the class library's
+// Widget and player tests run under Qt's offscreen platform with no sound, with the class library's
 // application object initialised as the program does it.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the X11 tests set xcb before
+  // The players' tests play their clips silently, whatever sound the machine has.
+  setenv("KESTRELBOX_AO", "null", 0);
   QApplication app(argc, argv);
   Application->Initialize();
   ::testing::InitGoogleTest(&argc, argv);

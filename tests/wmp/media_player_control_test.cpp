@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QWidget>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,7 @@
 #include "platform/com/olecheck.h"
 #include "platform/com/widestring.h"
 #include "platform/winbase/errors.h"
+#include "platform/wmp/PlayerView.h"
 #include "platform/wmp/WMPLib.h"
 
 namespace {
@@ -189,10 +191,93 @@ TEST_F(MediaPlayerControlTest, PositionsBeyondTheEndsAreClamped) {
   PutPosition(-20.0);
   ASSERT_TRUE(WaitFor([&] { return Position() < 1.0; }));
   PutPosition(1000.0);
-  // Clamped to the end: the file reaches its end instead of failing.
-  ASSERT_TRUE(WaitFor([&] { return !Opened(); }));
+  // Clamped to the end: the file reaches its end instead of failing, and stops at its start.
+  ASSERT_TRUE(WaitFor([&] { return PlayState() == wmppsStopped; }));
   EXPECT_TRUE(HasMedia());
+  EXPECT_TRUE(Opened());
+  EXPECT_EQ(Position(), 0.0);
   EXPECT_TRUE(Message().isEmpty());
+}
+
+// libmpv counts a negative position from the end: the control puts the start instead. Read once
+// libmpv has landed and its clock moves again, not from the target the control keeps meanwhile.
+TEST_F(MediaPlayerControlTest, APositionBelowZeroLandsAtTheStart) {
+  PutUrl(WindowsPathOf(Clip()));
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 4.0; }));
+  PutPosition(Position() - 15);
+  ASSERT_TRUE(WaitFor([&] { return Position() > 0.3; }));
+  EXPECT_LT(Position(), 3.0);
+}
+
+// At its end a file stops at its start with its whole length shown; play starts it again, from
+// where a seek after the end put it.
+TEST_F(MediaPlayerControlTest, AnEndedFilePlaysAgainFromItsStartOrFromWhereItWasPut) {
+  TempDir dir;
+  ASSERT_TRUE(MakeTestVideo(dir.File("short.mkv"), 3));
+  PutUrl(WindowsPathOf(dir.File("short.mkv")));
+  ComPtr<IWMPControls> controls;
+  ASSERT_EQ(core_->get_controls(controls.Receive()), S_OK);
+  for (double from : {0.0, 1.5}) {
+    SCOPED_TRACE(from);
+    ASSERT_TRUE(WaitFor([&] { return Opened() && PlayState() == wmppsStopped; }));
+    EXPECT_TRUE(HasMedia());
+    EXPECT_EQ(Position(), 0.0);
+    EXPECT_EQ(container_->findChild<PlayerView*>()->TimesShown(), "0:03 / 0:03");
+    if (from > 0) {
+      PutPosition(from);
+      EXPECT_EQ(Position(), from);
+      EXPECT_EQ(PlayState(), wmppsStopped);  // a seek moves where play starts, and waits for it
+    }
+    ASSERT_EQ(controls->play(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return PlayState() == wmppsPlaying; }));
+    EXPECT_GE(Position(), from);
+    EXPECT_LT(Position(), from + 1.0);
+    EXPECT_TRUE(WaitFor([&] { return Position() > from + 0.3; }));
+  }
+  ASSERT_TRUE(WaitFor([&] { return PlayState() == wmppsStopped; }));
+  EXPECT_TRUE(Message().isEmpty()) << Message().toStdString();
+}
+
+// A playlist file plays its entries in turn; the control tells the length and position of the
+// entry playing, and seeks in it.
+TEST_F(MediaPlayerControlTest, APlaylistsEntriesEachGiveTheirLengthAndSeek) {
+  TempDir dir;
+  ASSERT_TRUE(MakeTestVideo(dir.File("one.mkv"), 2));
+  ASSERT_TRUE(MakeTestVideo(dir.File("two.mkv"), 6));
+  std::ofstream(dir.File("list.m3u")) << dir.File("one.mkv") << "\n" << dir.File("two.mkv") << "\n";
+  PutUrl(WindowsPathOf(dir.File("list.m3u")));
+  auto length = [&] {
+    ComPtr<IWMPMedia> media;
+    double seconds = 0;
+    if (core_->get_currentMedia(media.Receive()) == S_OK && media) media->get_duration(&seconds);
+    return seconds;
+  };
+  ASSERT_TRUE(WaitFor([&] { return Opened() && std::abs(length() - 2) < 0.2; })) << length();
+  ASSERT_TRUE(WaitFor([&] { return Opened() && std::abs(length() - 6) < 0.2; })) << length();
+  ASSERT_TRUE(WaitFor([&] { return Position() > 0.2; }));
+  PutPosition(3.0);
+  ASSERT_TRUE(WaitFor([&] { return Position() > 3.2; }));
+  EXPECT_LT(Position(), 5.0);
+  EXPECT_EQ(PlayState(), wmppsPlaying);
+  ASSERT_TRUE(WaitFor([&] { return PlayState() == wmppsStopped; }));
+  EXPECT_TRUE(HasMedia());
+}
+
+// A control rebuilt while its file still opens opens it anew: until libmpv has, it is neither
+// open nor seekable, and has no length.
+TEST_F(MediaPlayerControlTest, ARebuildWhileAFileOpensReportsItOpeningUntilItHasOpened) {
+  PutUrl(WindowsPathOf(Clip()));
+  Rebuild();
+  PutUrl(WindowsPathOf(Clip()));
+  EXPECT_FALSE(Opened());
+  EXPECT_EQ(PlayState(), wmppsTransitioning);
+  ComPtr<IWMPMedia> media;
+  ASSERT_EQ(core_->get_currentMedia(media.Receive()), S_OK);
+  ASSERT_TRUE(media);
+  double seconds = -1;
+  media->get_duration(&seconds);
+  EXPECT_EQ(seconds, 0.0);
+  EXPECT_TRUE(WaitFor([&] { return Opened() && Position() > 0.2; }));
 }
 
 // Read at once after the put, before libmpv's own seek has settled: the control must have clamped

@@ -476,12 +476,22 @@ TEST_F(MprisTest, SeeksMoveThePositionAndAreAnnounced) {
     EXPECT_NEAR(static_cast<double>(Position()), static_cast<double>(c.expected), kSecond / 10.0)
         << c.what;
   }
-  // Past the end the item ends: stopped, and it must be opened again to play.
+  // Past the end the item ends: stopped at its start, and Play plays it again from there.
   Expect(QStringLiteral("Play"));
   Expect(QStringLiteral("Seek"), {qlonglong(100 * kSecond)});
   EXPECT_TRUE(WaitFor([&] { return Status() == "Stopped"; }));
-  EXPECT_FALSE(Get(QStringLiteral("CanPlay")).toBool());
-  EXPECT_FALSE(Get(QStringLiteral("CanSeek")).toBool());
+  EXPECT_TRUE(Get(QStringLiteral("CanPlay")).toBool());
+  EXPECT_TRUE(Get(QStringLiteral("CanSeek")).toBool());
+  EXPECT_EQ(Position(), 0);
+  // A seek after the end moves where it starts; the track is the same one.
+  Expect(QStringLiteral("SetPosition"),
+         {QVariant::fromValue(QDBusObjectPath(TrackId())), qlonglong(5 * kSecond)});
+  EXPECT_EQ(Position(), 5 * kSecond);
+  EXPECT_EQ(Status(), "Stopped");
+  Expect(QStringLiteral("PlayPause"));
+  EXPECT_TRUE(
+      WaitFor([&] { return Status() == "Playing" && Position() > 5 * kSecond + kSecond / 5; }));
+  EXPECT_LT(Position(), 8 * kSecond);
 }
 
 TEST_F(MprisTest, OpeningAnAddressFromTheBusIsRefused) {

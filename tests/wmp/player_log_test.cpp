@@ -48,6 +48,30 @@ TEST(PlayerLog, TellsEachOpenAndEachFailureWithItsReason) {
       << log.All();
 }
 
+// The time to the first frame is the open's: seeks later show first frames of their own.
+TEST(PlayerLog, TellsTheFirstFrameOnceForEachFile) {
+  TempDir dir;
+  ASSERT_TRUE(MakeTestVideo(dir.File("clip.mkv"), 10));
+  LogCapture log("kestrelbox.player", "kestrelbox.player.info=true");
+  QWidget container;
+  MpvPlayer player;
+  player.AttachTo(&container);
+  int restarts = 0;
+  player.onPlaybackRestart = [&] { ++restarts; };
+  player.Load(QString::fromStdString(dir.File("clip.mkv")), false);
+  ASSERT_TRUE(WaitFor([&] { return restarts == 1; }));
+  for (double to : {4.0, 1.0, 6.0}) {
+    const int before = restarts;
+    player.SetPosition(to);
+    ASSERT_TRUE(WaitFor([&] { return restarts > before; })) << to;
+  }
+  int firstFrames = 0;
+  for (const std::string& line : log.lines) {
+    if (line.find("first frame") != std::string::npos) ++firstFrames;
+  }
+  EXPECT_EQ(firstFrames, 1) << log.All();
+}
+
 TEST(PlayerLog, ForwardsLibmpvsOwnMessagesAtTheirLevel) {
   TempDir dir;
   ASSERT_TRUE(MakeTestVideo(dir.File("clip.mkv"), 2));

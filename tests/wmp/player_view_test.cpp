@@ -159,14 +159,13 @@ TEST_F(PlayerViewTest, SpaceOnThePicturePlaysAndPausesOncePerPress) {
 TEST_F(PlayerViewTest, TheBarFollowsTheClockWhilePlaying) {
   Play();
   auto* knob = view_->findChild<QSlider*>("Position");
-  auto* times = view_->findChild<QLabel*>("Times");
   ASSERT_TRUE(WaitFor([&] { return knob->value() >= 10; }, std::chrono::seconds(5)))
       << knob->value();
   const int from = knob->value();
-  const QString shown = times->text();
+  const QString shown = view_->TimesShown();
   EXPECT_TRUE(WaitFor([&] { return knob->value() >= from + 10; }, std::chrono::seconds(5)))
       << knob->value() << " from " << from;
-  EXPECT_NE(times->text(), shown);
+  EXPECT_NE(view_->TimesShown(), shown);
   EXPECT_NEAR(knob->value() / 10.0, player_->Position(), 1.2);
 }
 
@@ -292,7 +291,29 @@ TEST_F(PlayerViewTest, EscapeWithoutFullScreenLeavesTheViewWhereItIs) {
   EXPECT_EQ(view_->parentWidget(), container_);
 }
 
+// With nothing loaded, what would do nothing is greyed and Tab passes it by; a file brings it
+// back.
+TEST_F(PlayerViewTest, WithNothingLoadedTheTransportIsGreyed) {
+  const char* idle[] = {"PlayPause", "Stop", "Position"};
+  for (const char* name : idle) {
+    EXPECT_FALSE(view_->findChild<QWidget*>(name)->isEnabled()) << name;
+  }
+  EXPECT_TRUE(view_->findChild<QWidget*>("Volume")->isEnabled());  // the volume is carried over
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  surface_->setFocus();
+  QTest::keyClick(surface_, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "Mute");
+  Play();
+  for (const char* name : idle) {
+    EXPECT_TRUE(view_->findChild<QWidget*>(name)->isEnabled()) << name;
+  }
+  player_->Unload();
+  EXPECT_FALSE(view_->findChild<QWidget*>("PlayPause")->isEnabled());
+}
+
 TEST_F(PlayerViewTest, TheBarHasTooltipsAndTabWalksItFromThePicture) {
+  Play();
   const char* order[] = {"PlayPause", "Stop", "Position", "Mute", "Volume"};
   for (const char* name : order) {
     auto* control = view_->findChild<QWidget*>(name);
@@ -318,8 +339,9 @@ TEST_F(PlayerViewTest, TheBarHasTooltipsAndTabWalksItFromThePicture) {
 // once a second, the knob in steps of a few tenths, and any jump at once.
 TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
   PlayerView view;
+  view.resize(480, 320);
+  view.layout()->activate();
   auto* knob = view.findChild<QSlider*>("Position");
-  auto* times = view.findChild<QLabel*>("Times");
   struct Step {
     double position;
     int knob;  // tenths of a second
@@ -336,11 +358,29 @@ TEST(PlayerViewTimes, TheKnobMovesInVisibleStepsAndJumpsAtOnce) {
   for (const Step& step : steps) {
     view.SetTimes(step.position, 30);
     EXPECT_EQ(knob->value(), step.knob) << step.position;
-    EXPECT_EQ(times->text(), step.times) << step.position;
+    EXPECT_EQ(view.TimesShown(), step.times) << step.position;
   }
   view.SetTimes(10.1, 60);  // a new length shows at once
   EXPECT_EQ(knob->maximum(), 600);
   EXPECT_EQ(knob->value(), 101);
+}
+
+// However narrow the window, the times are never cut: the length goes first, then the font
+// shrinks.
+TEST(PlayerViewTimes, ANarrowBarDropsTheLengthRatherThanCutTheText) {
+  struct Row {
+    int width;
+    const char* shown;
+  };
+  for (Row row : {Row{480, "1:05 / 2:00:00"}, Row{170, "1:05"}, Row{60, "1:05"}}) {
+    PlayerView view;
+    view.resize(row.width, 200);
+    view.SetTimes(65, 7200);
+    view.show();  // the bar lays out its row once shown
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+    EXPECT_EQ(view.TimesShown().toStdString(), row.shown) << row.width;
+  }
 }
 
 // Qt keeps an icon's drawn pictures in its pixmap cache under the icon's key: a view that made
