@@ -17,7 +17,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file readelf linti
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIP: not installed: ${missing[*]} (scripts/setup installs them)"
+  echo "SKIP: not installed: ${missing[*]} (scripts/setup test installs them)"
   exit 77
 fi
 
