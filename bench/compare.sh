@@ -39,7 +39,7 @@ mpv_options=(--no-config --load-scripts=no --osc=no --ytdl=no --load-stats-overl
   --load-osd-console=no --load-auto-profiles=no --input-default-bindings=no)
 source "$here/../tests/e2e/lib.sh"
 
-command -v mpv >/dev/null || fail "mpv is not installed (scripts/setup)"
+command -v mpv >/dev/null || fail "mpv is not installed (scripts/setup test)"
 for tool in bare_libmpv player_bench; do
   [ -x "$bench/$tool" ] || fail "no $bench/$tool: build the benchmarks"
 done

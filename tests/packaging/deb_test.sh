@@ -3,8 +3,10 @@
 # The Debian package CPack makes of a build, read without installing it: its name and version,
 # dependencies from dpkg-shlibdeps plus the ones it cannot see, the installed files, a stripped
 # program that still carries its version resource (the information dialog reads it), the
-# machine-readable copyright file and the Debian changelog; then what Debian's and the desktop's
-# checkers say of it: lintian (no error, no warning), desktop-file-validate and appstreamcli.
+# machine-readable copyright file and the Debian changelog; in a hardened build (KBX_HARDEN) the
+# hardening Debian builds with (bind-now, RELRO, PIE, stack protector, fortified functions); then
+# what Debian's and the desktop's checkers say of it: lintian (no error, no warning, and in a
+# hardened build no hardening tag, info tags included), desktop-file-validate and appstreamcli.
 # Usage: deb_test.sh BUILD_DIR VERSION
 set -euo pipefail
 
@@ -17,7 +19,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file readelf linti
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIP: not installed: ${missing[*]} (scripts/setup installs them)"
+  echo "SKIP: not installed: ${missing[*]} (scripts/setup test installs them)"
   exit 77
 fi
 
@@ -97,10 +99,33 @@ released=$(sed -n "s:.*<release version=\"$version\" date=\"\([0-9-]*\)\".*:\1:p
 [ "$(date -u -d "@$(field Timestamp)" +%F)" = "$released" ] ||
   fail "the changelog is dated $(field Date), the release $released"
 
+# --- The hardening Debian builds with, when the build asks for it (KBX_HARDEN) ---
+hardened=$(sed -n 's/^KBX_HARDEN:BOOL=//p' "$build/CMakeCache.txt")
+case "$hardened" in
+  ON | TRUE | YES | 1) hardened=1 ;;
+  *) hardened=0 ;;
+esac
+if [ "$hardened" = 1 ]; then
+  dynamic=$(readelf -d "$program")
+  grep -q 'BIND_NOW' <<<"$dynamic" || fail "the program is not linked with -z now: $dynamic"
+  grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "the program is not a position-independent executable"
+  grep -q ' GNU_RELRO ' <<<"$(readelf -lW "$program")" || fail "the program has no RELRO segment"
+  imports=$(readelf --dyn-syms -W "$program")
+  grep -q ' UND __stack_chk_fail' <<<"$imports" || fail "the program has no stack protector"
+  grep -qE ' UND __[a-z_0-9]+_chk(@|$)' <<<"$imports" || fail "the program calls no fortified function"
+else
+  echo "note: KBX_HARDEN is off in $build: the program's hardening is not checked"
+fi
+
 # --- What Debian's and the desktop's checkers say ---
-lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
+# Info tags are shown too (-I): lintian's hardening tags for bind-now and fortified functions are
+# info tags, and a hardened build must raise none of its hardening tags.
+lintian --fail-on error,warning -I "$deb" >"$work/lintian.log" 2>"$work/lintian.err" ||
   fail "lintian: $(cat "$work/lintian.log" "$work/lintian.err")"
 ! grep -q '^[EW]: ' "$work/lintian.log" || fail "lintian: $(cat "$work/lintian.log")"
+if [ "$hardened" = 1 ] && grep -q '^[EWI]: [^ ]*: hardening-' "$work/lintian.log"; then
+  fail "lintian: $(grep '^[EWI]: [^ ]*: hardening-' "$work/lintian.log")"
+fi
 desktop=$work/tree/usr/share/applications/kestrelbox.desktop
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 ||
   fail "desktop-file-validate: $(cat "$work/desktop.log")"

@@ -16,7 +16,7 @@ for tool in desktop-file-validate appstreamcli man; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "SKIP: not installed: ${missing[*]} (scripts/setup installs them)"
+  echo "SKIP: not installed: ${missing[*]} (scripts/setup test installs them)"
   exit 77
 fi
 
