@@ -2,6 +2,10 @@
 // The media player control with the real libmpv, headless (null video and audio outputs).
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -474,6 +478,29 @@ TEST_F(MediaPlayerControlTest, BadFilesShowTheirReasonAndThePlayerGoesOn) {
   PutUrl(WindowsPathOf(Clip()));
   EXPECT_TRUE(WaitFor([&] { return Position() > 0.3; }));
   EXPECT_TRUE(Message().isEmpty());
+}
+
+// A pipe, fed by a writer while it plays, is a stream and no empty file: libmpv reads it as it
+// comes. An empty regular file beside it keeps its message.
+TEST_F(MediaPlayerControlTest, APipeFedByAWriterPlaysAsAStream) {
+  TempDir dir;
+  const std::string pipe = dir.File("stream.mkv");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string script = "exec cat \"$0\" >\"$1\"";
+  const std::string clip = Clip();
+  char* argv[] = {const_cast<char*>("sh"),         const_cast<char*>("-c"),         script.data(),
+                  const_cast<char*>(clip.c_str()), const_cast<char*>(pipe.c_str()), nullptr};
+  pid_t writer = 0;
+  ASSERT_EQ(posix_spawnp(&writer, "sh", nullptr, nullptr, argv, environ), 0);
+  PutUrl(WindowsPathOf(pipe));
+  EXPECT_TRUE(WaitFor([&] { return Opened() && Position() > 0.5; })) << Message().toStdString();
+  EXPECT_TRUE(Message().isEmpty()) << Message().toStdString();
+  kill(writer, SIGTERM);
+  waitpid(writer, nullptr, 0);
+
+  std::ofstream(dir.File("empty.mkv")).close();
+  PutUrl(WindowsPathOf(dir.File("empty.mkv")));
+  EXPECT_TRUE(Message().contains("The file is empty.")) << Message().toStdString();
 }
 
 TEST_F(MediaPlayerControlTest, FileNamesReachThePlayerAsTheyAre) {
