@@ -32,6 +32,9 @@ enum Observed : std::uint64_t {
   kVolume,
   kMute,
   kTitle,
+  kTracks,
+  kAudioTrack,
+  kSubtitleTrack,
   kPicture,
 };
 
@@ -133,6 +136,8 @@ MpvPlayer::MpvPlayer() {
   view_->position = [this] { return Position(); };
   view_->onMute = [this] { SetMuted(!Muted()); };
   view_->onVolume = [this](int volume) { SetVolume(volume); };
+  view_->tracks = [this] { return Tracks(); };
+  view_->onTrack = [this](MediaTrack::Kind kind, std::int64_t id) { ChooseTrack(kind, id); };
 
   // The engine of the player closed last is taken over when there is one; else one is started
   // when a file is first given.
@@ -188,6 +193,9 @@ void MpvPlayer::StartEngine() {
   Mpv().observe_property(mpv_, kVolume, "volume", MPV_FORMAT_DOUBLE);
   Mpv().observe_property(mpv_, kMute, "mute", MPV_FORMAT_FLAG);
   Mpv().observe_property(mpv_, kTitle, "media-title", MPV_FORMAT_STRING);
+  Mpv().observe_property(mpv_, kTracks, "track-list", MPV_FORMAT_NODE);
+  Mpv().observe_property(mpv_, kAudioTrack, "aid", MPV_FORMAT_STRING);
+  Mpv().observe_property(mpv_, kSubtitleTrack, "sid", MPV_FORMAT_STRING);
   // The video output outlives files (MpvEngine.h); a picture is there while a video track is.
   Mpv().observe_property(mpv_, kPicture, "video-params", MPV_FORMAT_NODE);
   Mpv().request_log_messages(mpv_, LogLevelWanted());
@@ -282,9 +290,10 @@ void MpvPlayer::Open() {
   QByteArray name = source_.toUtf8();
   // The name is one argument of its own: nothing in it is read as a command or an option.
   // A local file needs no read-ahead cache, and without one the player stops sooner.
-  // An image stays on screen as a still rather than ending after a second.
-  const char* options =
-      isUrl_ ? "image-display-duration=inf" : "cache=no,image-display-duration=inf";
+  // An image stays on screen as a still rather than ending after a second. The tracks are the
+  // file's own choice until the user makes one for this file.
+  const char* options = isUrl_ ? "image-display-duration=inf,aid=auto,sid=auto"
+                               : "cache=no,image-display-duration=inf,aid=auto,sid=auto";
   const char* command[] = {"loadfile", name.constData(), "replace", options, nullptr};
   if (int rc = Mpv().command(mpv_, command); rc < 0) {
     machine_.Fail();
@@ -424,6 +433,18 @@ void MpvPlayer::Stop() {
   ShowTimes();
   UpdateTransport();
   Changed();
+}
+
+std::vector<MediaTrack> MpvPlayer::Tracks() const {
+  return machine_.IsOpen() && !machine_.Ended() ? tracks_ : std::vector<MediaTrack>{};
+}
+
+void MpvPlayer::ChooseTrack(MediaTrack::Kind kind, std::int64_t id) {
+  if (!mpv_ || kind == MediaTrack::Kind::kVideo) return;
+  const std::string value = id > 0 ? std::to_string(id) : "no";
+  qCInfo(lcPlayer).noquote() << (kind == MediaTrack::Kind::kAudio ? "audio" : "subtitles")
+                             << "chosen:" << value.c_str();
+  Mpv().set_property_string(mpv_, kind == MediaTrack::Kind::kAudio ? "aid" : "sid", value.c_str());
 }
 
 QString MpvPlayer::MediaTitle() const {
@@ -628,6 +649,19 @@ void MpvPlayer::OnProperty(std::uint64_t id, const mpv_event_property& property)
       break;
     case kPicture:
       OnPicture(property.format != MPV_FORMAT_NONE);
+      return;
+    case kTracks:
+      tracks_ = property.format == MPV_FORMAT_NODE
+                    ? ParseTrackList(*static_cast<mpv_node*>(property.data))
+                    : std::vector<MediaTrack>{};
+      return;
+    case kAudioTrack:
+    case kSubtitleTrack:
+      // What plays, as libmpv tells it: after a choice, and after a hand-over.
+      if (property.format == MPV_FORMAT_STRING) {
+        qCInfo(lcPlayer, "%s track: %s", id == kAudioTrack ? "audio" : "subtitle",
+               *static_cast<char**>(property.data));
+      }
       return;
     default:
       return;

@@ -18,7 +18,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/wmp/MediaTracks.h"
 #include "platform/wmp/MpvEngine.h"
 #include "platform/wmp/PlayerMachine.h"
 
@@ -85,6 +87,11 @@ class MpvPlayer : public QObject {
   quint64 ItemNumber() const { return number_; }
   // The playing entry's title as its tags give it, else its file name.
   QString MediaTitle() const;
+  // The audio and subtitle tracks of the file playing, as libmpv announces them.
+  std::vector<MediaTrack> Tracks() const;
+  // Plays track `id` of `kind` (audio or subtitles) of the file playing; 0 turns subtitles off.
+  // The choice stays with the file while it plays on, across a rebuild that hands it over.
+  void ChooseTrack(MediaTrack::Kind kind, std::int64_t id);
   // True: the picture fills the area keeping its aspect; false: its own size, centred.
   void SetStretchToFit(bool stretch);
   bool StretchToFit() const { return stretch_; }
@@ -154,5 +161,6 @@ class MpvPlayer : public QObject {
   int volume_ = kNewCoreVolume;
   bool muted_ = false;
   bool closed_ = false;
-  std::optional<bool> clockFine_;  // the clock observed to the frame, or in whole seconds
+  std::optional<bool> clockFine_;   // the clock observed to the frame, or in whole seconds
+  std::vector<MediaTrack> tracks_;  // the file's, as libmpv last told them
 };

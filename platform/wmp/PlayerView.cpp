@@ -5,7 +5,10 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -21,7 +24,27 @@ namespace {
 
 constexpr double kSeekStep = 5;  // seconds, for Left/Right
 constexpr int kVolumeStep = 5;   // of 100, for Up/Down and one wheel notch
-constexpr int kKnobStep = 3;  // tenths of a second: the position knob moves about 3 times a second
+constexpr int kKnobStep = 3;   // tenths of a second: the position knob moves about 3 times a second
+constexpr int kScrubMs = 250;  // a drag of the knob seeks at most four times a second
+
+// A click on a slider's groove puts the knob there, rather than a page step towards it.
+class JumpToClickStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+QStyle* SliderStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new JumpToClickStyle;
+    style->setParent(qApp);  // goes with the application
+  }
+  return style;
+}
 
 // The buttons' pictures, made once for the process. Qt caches an icon's drawn pixmaps under the
 // icon's own key, so a new icon for every player and every play/pause would pile up in that
@@ -62,7 +85,10 @@ VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
 }
 
 void VideoSurface::mouseReleaseEvent(QMouseEvent* event) {
-  if (onClick && rect().contains(event->position().toPoint())) onClick(event);
+  if (!rect().contains(event->position().toPoint())) return;
+  // The control's click goes to the host for every button; a right-click opens the menu too.
+  if (onClick) onClick(event);
+  if (event->button() == Qt::RightButton && onMenu) onMenu(event->globalPosition().toPoint());
 }
 
 PlayerView::PlayerView() {
@@ -97,6 +123,8 @@ PlayerView::PlayerView() {
   volume_->setRange(0, 100);
   volume_->setSingleStep(kVolumeStep);
   volume_->setFixedWidth(80);
+  position_->setStyle(SliderStyle());
+  volume_->setStyle(SliderStyle());
 
   // Tab walks the bar after the picture; a click on the bar leaves the keys with the picture.
   QWidget* chain[] = {surface_, playPause_, stop_, position_, mute_, volume_};
@@ -129,11 +157,24 @@ PlayerView::PlayerView() {
   connect(mute_, &QToolButton::clicked, [this] {
     if (onMute) onMute();
   });
-  connect(position_, &QSlider::sliderPressed, [this] { dragging_ = true; });
+  connect(position_, &QSlider::sliderPressed, [this] {
+    dragging_ = true;
+    scrubbedTo_ = -1;
+  });
+  connect(position_, &QSlider::sliderMoved, this, &PlayerView::Scrub);
   connect(position_, &QSlider::sliderReleased, [this] {
+    // The last seek of a drag is exact, where the knob was let go.
     dragging_ = false;
+    scrub_.stop();
     if (onSeek) onSeek(position_->value() / 10.0);
   });
+  scrub_.setSingleShot(true);
+  scrub_.setInterval(kScrubMs);
+  connect(&scrub_, &QTimer::timeout, [this] {
+    if (dragging_ && position_->sliderPosition() != scrubbedTo_) Scrub(position_->sliderPosition());
+  });
+  surface_->onMenu = [this](QPoint at) { OpenMenu(at); };
+  AddWindowKeys();
   connect(position_, &QSlider::actionTriggered, [this](int action) {
     // Page steps and keys seek at once; a drag seeks when released.
     if (action != QAbstractSlider::SliderMove && onSeek) onSeek(position_->sliderPosition() / 10.0);
@@ -167,8 +208,9 @@ void PlayerView::SetTimes(double position, double duration) {
   // Called at every frame while playing: only what changes on screen is redrawn. The times
   // change once a second; the knob moves in steps of kKnobStep, which the eye sees as smooth,
   // while a jump (a seek, a stop, a new file) shows at once.
+  duration_ = duration;
+  if (dragging_) return;  // the time shows where the knob is held
   times_->SetTimes(position, duration);
-  if (dragging_) return;
   const int range = static_cast<int>(std::max(0.0, duration) * 10);
   const int value = std::min(static_cast<int>(std::max(0.0, position) * 10), range);
   if (range == position_->maximum() && std::abs(value - position_->value()) < kKnobStep) return;
@@ -178,6 +220,7 @@ void PlayerView::SetTimes(double position, double duration) {
 }
 
 void PlayerView::SetAvailable(bool media, bool open) {
+  hasMedia_ = media;
   // What would do nothing is greyed and left out of Tab's way.
   playPause_->setEnabled(media);
   stop_->setEnabled(media);
@@ -188,7 +231,74 @@ QString PlayerView::TimesShown() const {
   return times_->Shown();
 }
 
+void PlayerView::Scrub(int tenths) {
+  // The time shows where the knob is; the picture follows it a few times a second.
+  times_->SetTimes(tenths / 10.0, duration_);
+  if (scrub_.isActive()) return;
+  scrubbedTo_ = tenths;
+  if (onSeek) onSeek(tenths / 10.0);
+  scrub_.start();
+}
+
+void PlayerView::AddWindowKeys() {
+  struct Key {
+    QKeySequence keys;
+    std::function<void()> action;
+  };
+  const Key keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_P),
+       [this] {
+         if (onPlayPause) onPlayPause();
+       }},
+      {QKeySequence(Qt::CTRL | Qt::Key_S),
+       [this] {
+         if (onStop) onStop();
+       }},
+      {QKeySequence(Qt::Key_F7),
+       [this] {
+         if (onMute) onMute();
+       }},
+      {QKeySequence(Qt::Key_F8), [this] { ChangeVolume(-kVolumeStep); }},
+      {QKeySequence(Qt::Key_F9), [this] { ChangeVolume(kVolumeStep); }},
+      {QKeySequence(Qt::ALT | Qt::Key_Return), [this] { RequestFullScreen(!FullScreen()); }},
+      {QKeySequence(Qt::ALT | Qt::Key_Enter), [this] { RequestFullScreen(!FullScreen()); }},
+  };
+  for (const Key& key : keys) {
+    // Anywhere in the window the view is in, whatever has the focus there.
+    auto* shortcut = new QShortcut(key.keys, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this, key.action);
+  }
+  // Escape is the focused control's, but in full screen it leaves full screen.
+  leaveFullScreen_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  leaveFullScreen_->setContext(Qt::WindowShortcut);
+  leaveFullScreen_->setEnabled(false);
+  connect(leaveFullScreen_, &QShortcut::activated, [this] { RequestFullScreen(false); });
+}
+
+void PlayerView::OpenMenu(QPoint global) {
+  PlayerMenuState state;
+  state.playing = !offersPlay_;
+  state.hasMedia = hasMedia_;
+  state.fullScreen = FullScreen();
+  if (tracks) state.tracks = tracks();
+  PlayerMenuActions actions;
+  actions.playPause = [this] {
+    if (onPlayPause) onPlayPause();
+  };
+  actions.stop = [this] {
+    if (onStop) onStop();
+  };
+  actions.fullScreen = [this] { RequestFullScreen(!FullScreen()); };
+  actions.chooseTrack = [this](MediaTrack::Kind kind, std::int64_t id) {
+    if (onTrack) onTrack(kind, id);
+  };
+  MakePlayerMenu(this, state, actions)->popup(global);
+}
+
 void PlayerView::SetPaused(bool paused) {
+  offersPlay_ = paused;
   playPause_->setIcon(TransportIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
   playPause_->setToolTip(paused ? tr("Play (Space)") : tr("Pause (Space)"));
 }
@@ -223,6 +333,7 @@ void PlayerView::SetFullScreen(bool on) {
     layout->addWidget(this);
     stage_->showFullScreen();
     stage_->activateWindow();
+    leaveFullScreen_->setEnabled(true);
   } else {
     if (home_) {
       setParent(home_);
@@ -232,6 +343,7 @@ void PlayerView::SetFullScreen(bool on) {
       setParent(nullptr);  // the container has gone; the player closes with its host
     }
     delete stage_.data();
+    leaveFullScreen_->setEnabled(false);
   }
   surface_->setFocus();
 }
@@ -275,6 +387,13 @@ void PlayerView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_M:
       if (onMute && !event->isAutoRepeat()) onMute();
       break;
+    case Qt::Key_F10:
+      if (!(event->modifiers() & Qt::ShiftModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+      }
+      OpenMenu(surface_->mapToGlobal(surface_->rect().center()));
+      break;
     case Qt::Key_Escape:
       if (!FullScreen()) {
         QWidget::keyPressEvent(event);  // the host's to handle
@@ -297,6 +416,15 @@ bool PlayerView::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (watched != surface_) return false;
+  if (event->type() == QEvent::ContextMenu) {
+    // From the keyboard (the Menu key) the menu opens over the picture; a right-click has
+    // opened it already, at its release.
+    auto* menu = static_cast<QContextMenuEvent*>(event);
+    if (menu->reason() != QContextMenuEvent::Mouse) {
+      OpenMenu(surface_->mapToGlobal(surface_->rect().center()));
+    }
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonDblClick &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     RequestFullScreen(!FullScreen());

@@ -2,16 +2,25 @@
 // The control's window: the video surface, a message shown in place of the picture, and the
 // transport bar (play/pause, stop, position slider with times, mute, volume slider).
 // Keys with the picture (or the bar) focused: Space plays or pauses, Left/Right seek 5 s,
-// Up/Down change the volume by 5, M mutes, Esc leaves full screen. The wheel over the picture
-// changes the volume; a double-click on it toggles full screen.
+// Up/Down change the volume by 5, M mutes, Esc leaves full screen, the Menu key or Shift+F10
+// opens the control's menu. Keys anywhere in the window the view is in: Ctrl+P plays or pauses,
+// Ctrl+S stops, F7 mutes, F8/F9 lower and raise the volume, Alt+Enter toggles full screen, Esc
+// leaves it. The wheel over the picture changes the volume; a double-click on it toggles full
+// screen; a right-click opens the menu. A click on a slider's groove puts it there; dragging the
+// position seeks as the knob goes.
 #pragma once
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+
+#include "platform/wmp/PlayerMenu.h"
 
 class QLabel;
 class QSlider;
 class QToolButton;
+class QShortcut;
 class TimeLabel;
 class QMouseEvent;
 
@@ -20,6 +29,8 @@ class VideoSurface : public QWidget {
  public:
   explicit VideoSurface(QWidget* parent);
   std::function<void(QMouseEvent*)> onClick;
+  // A right-click: the menu, at a point on the screen.
+  std::function<void(QPoint)> onMenu;
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -58,6 +69,12 @@ class PlayerView : public QWidget {
   std::function<double()> position;
   std::function<void()> onMute;
   std::function<void(int volume)> onVolume;
+  // What the control's menu offers now, and a track chosen in it (id 0: the kind off).
+  std::function<std::vector<MediaTrack>()> tracks;
+  std::function<void(MediaTrack::Kind kind, std::int64_t id)> onTrack;
+
+  // Opens the control's menu at `global`, a point on the screen.
+  void OpenMenu(QPoint global);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +85,8 @@ class PlayerView : public QWidget {
   void RequestFullScreen(bool on);
   void SeekBy(double seconds);
   void ChangeVolume(int by);
+  void AddWindowKeys();
+  void Scrub(int tenths);
 
   VideoSurface* surface_;
   QLabel* message_;
@@ -78,6 +97,12 @@ class PlayerView : public QWidget {
   QToolButton* mute_;
   QSlider* volume_;
   bool dragging_ = false;
+  bool offersPlay_ = true;  // the play/pause button offers to play
+  bool hasMedia_ = false;
+  double duration_ = 0;
+  QTimer scrub_;         // spaces the seeks of a drag
+  int scrubbedTo_ = -1;  // the knob's place at the drag's last seek, in tenths
+  QShortcut* leaveFullScreen_ = nullptr;
   QPointer<QWidget> stage_;  // the full-screen window, while there is one
   QPointer<QWidget> home_;   // the container to return to from full screen
   int wheelRest_ = 0;        // wheel turn short of a whole step, kept for the next event

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # End-to-end tests: the real program under Xvfb with openbox, each with a display of its own.
-foreach(name startup playback dialog ended no_libmpv)
+foreach(name startup playback dialog ended no_libmpv tracks)
   add_test(NAME e2e_${name} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${name}_test.sh)
   set_tests_properties(e2e_${name} PROPERTIES LABELS e2e TIMEOUT 180
     ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
