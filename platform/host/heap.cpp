@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include <thread>
+
 namespace kbx::host {
 
 void LimitHeapArenas() {
@@ -11,6 +13,12 @@ void LimitHeapArenas() {
 
 void ReturnFreedMemory() {
   malloc_trim(0);
+}
+
+void ReturnFreedMemoryAside() {
+  // malloc_trim walks every arena and may take milliseconds: on a short-lived thread of its own,
+  // the GUI thread goes on drawing meanwhile.
+  std::thread([] { malloc_trim(0); }).detach();
 }
 
 }  // namespace kbx::host

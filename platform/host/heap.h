@@ -16,5 +16,7 @@ void LimitHeapArenas();
 // Returns what glibc's arenas hold free (malloc_trim). For a quiet moment after heavy work: a
 // rebuild, a file's start.
 void ReturnFreedMemory();
+// The same, on a thread of its own, so that the caller does not wait for it.
+void ReturnFreedMemoryAside();
 
 }  // namespace kbx::host

@@ -24,7 +24,7 @@ EngineKeeper::EngineKeeper(QObject* parent) : QObject(parent) {
     EndParked();
     // Out of the rebuild's way: what the closed player freed goes back to the system, and what an
     // ended core's decoder and output threads left in glibc's arenas with it.
-    kbx::host::ReturnFreedMemory();
+    kbx::host::ReturnFreedMemoryAside();
   });
   if (parent) {
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -64,8 +64,11 @@ EngineKeeper::Parked EngineKeeper::Adopt() {
   unadopted_.stop();
   if (!parked_.engine) return {};
   Parked adopted = std::exchange(parked_, Parked{});
-  // What the core said to the previous player is not for this one.
-  while (Mpv().wait_event(adopted.engine->Handle(), 0)->event_id != MPV_EVENT_NONE) {
+  // What the core said to the previous player is not for this one; a hook it holds goes on.
+  for (;;) {
+    const mpv_event* event = Mpv().wait_event(adopted.engine->Handle(), 0);
+    if (event->event_id == MPV_EVENT_NONE) break;
+    adopted.engine->ContinueHook(*event);
   }
   const std::chrono::duration<double, std::milli> gap =
       std::chrono::steady_clock::now() - parkedAt_;

@@ -12,12 +12,21 @@
 #include <chrono>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/host/heap.h"
+#include "platform/host/host.h"
 #include "platform/host/logging.h"
+#include "platform/wmp/DecoderThreads.h"
 #include "platform/wmp/MpvLibrary.h"
+
+namespace {
+constexpr char kPreloadedHook[] = "on_preloaded";
+}  // namespace
 
 // The window libmpv draws in, placed in a surface's native window and kept at its size. It lies
 // over the surface, so the pointer events it receives go on to the surface as they are; it takes
@@ -95,6 +104,8 @@ std::unique_ptr<MpvEngine> MpvEngine::Create(void (*configure)(mpv_handle*), std
     Mpv().terminate_destroy(mpv);
     return nullptr;
   }
+  // Each file's decoder threads are chosen once its video is known, before its decoder starts.
+  Mpv().hook_add(mpv, 0, kPreloadedHook, 0);
   return std::unique_ptr<MpvEngine>(new MpvEngine(mpv));
 }
 
@@ -131,7 +142,7 @@ void MpvEngine::ShowIn(QWidget* surface) {
     Mpv().set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
     // The default context probing rejects llvmpipe and, probing further, closes fd 0.
     Mpv().set_property_string(mpv_, "gpu-context", "x11egl");
-    Mpv().set_property_string(mpv_, "vo", "gpu,x11");
+    Mpv().set_property_string(mpv_, "vo", VideoOutput().c_str());
     // One video output for the engine's life: libmpv would otherwise end it when a file ends
     // and make a new one for the next, and each new output leaves memory behind for good.
     Mpv().set_property_string(mpv_, "force-window", "yes");
@@ -139,6 +150,84 @@ void MpvEngine::ShowIn(QWidget* surface) {
   // libmpv's video output waits, on its own connection, for its window to be shown inside
   // these; the requests must reach the server before anything here waits for libmpv.
   xcb_flush(connection);
+}
+
+std::optional<bool>& MpvEngine::SoftwareOpenGl() {
+  static std::optional<bool> software;  // a fact of the machine, found once for the run
+  return software;
+}
+
+std::string MpvEngine::VideoOutput() {
+  // The user's choice, any of libmpv's --vo values.
+  if (auto vo = kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO")) return *vo;
+  // Where OpenGL is a software rasteriser, libmpv's OpenGL output scales and converts colours on
+  // the CPU through it: its X11 output (XShm and swscale) does the same work at half the cost.
+  return SoftwareOpenGl().value_or(false) ? "x11" : "gpu,x11";
+}
+
+void MpvEngine::NoteMessage(const char* prefix, const char* text) {
+  // libmpv's OpenGL output tells, as it starts, when the OpenGL it got renders in software or
+  // through an indirect context: then its X11 output takes over, for this run.
+  if (std::strncmp(prefix, "vo/gpu", 6) != 0 || !std::strstr(text, "Suspected software renderer")) {
+    return;
+  }
+  const bool known = SoftwareOpenGl().has_value();
+  SoftwareOpenGl() = true;
+  if (known || kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO")) return;
+  qCInfo(lcPlayer, "OpenGL renders in software here: the X11 video output draws instead");
+  Mpv().set_property_string(mpv_, "vo", "x11");
+}
+
+void MpvEngine::NoteVideoOutput(const char* name) {
+  // Decoding on the GPU where the picture is drawn with it: libmpv's auto-safe picks only the
+  // methods known to work and falls back to the CPU by itself. Where OpenGL renders in software
+  // there is no GPU to decode with, and probing for one costs time and prints the drivers' noise.
+  if (hardwareDecoding_ || std::strcmp(name, "gpu") != 0 || SoftwareOpenGl().value_or(false)) {
+    return;
+  }
+  hardwareDecoding_ = true;
+  Mpv().set_property_string(mpv_, "hwdec", "auto-safe");
+}
+
+bool MpvEngine::ContinueHook(const mpv_event& event) {
+  if (event.event_id != MPV_EVENT_HOOK) return false;
+  const auto& hook = *static_cast<mpv_event_hook*>(event.data);
+  if (std::strcmp(hook.name, kPreloadedHook) == 0) ChooseDecoderThreads(event.reply_userdata);
+  Mpv().hook_continue(mpv_, hook.id);
+  return true;
+}
+
+void MpvEngine::ChooseDecoderThreads(std::uint64_t) {
+  // The tracks are known, not chosen yet: the first video track that is no cover art is the one
+  // libmpv plays unless told otherwise.
+  std::int64_t count = 0, width = 0, height = 0;
+  double fps = 0;
+  std::string codec;
+  Mpv().get_property(mpv_, "track-list/count", MPV_FORMAT_INT64, &count);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::string track = "track-list/" + std::to_string(i) + "/";
+    auto text = [&](const char* field) {
+      std::string value;
+      if (char* got = Mpv().get_property_string(mpv_, (track + field).c_str())) {
+        value = got;
+        Mpv().free(got);
+      }
+      return value;
+    };
+    if (text("type") != "video" || text("albumart") == "yes") continue;
+    Mpv().get_property(mpv_, (track + "demux-w").c_str(), MPV_FORMAT_INT64, &width);
+    Mpv().get_property(mpv_, (track + "demux-h").c_str(), MPV_FORMAT_INT64, &height);
+    Mpv().get_property(mpv_, (track + "demux-fps").c_str(), MPV_FORMAT_DOUBLE, &fps);
+    codec = text("codec");
+    break;
+  }
+  const int threads = DecoderThreads(std::thread::hardware_concurrency(), static_cast<int>(width),
+                                     static_cast<int>(height), fps, codec);
+  // For this file only: the next one is sized anew.
+  qCInfo(lcPlayer, "%d decoder threads for %lldx%lld at %.3g frames a second (%s)", threads,
+         static_cast<long long>(width), static_cast<long long>(height), fps, codec.c_str());
+  const std::string value = std::to_string(threads);
+  Mpv().set_property_string(mpv_, "file-local-options/vd-lavc-threads", value.c_str());
 }
 
 void MpvEngine::SetPictureShown(bool shown) {

@@ -8,11 +8,13 @@
 // GUI thread only.
 #pragma once
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 struct mpv_handle;
+struct mpv_event;
 
 // A new core's volume, which a player that has no core yet also reports.
 constexpr int kNewCoreVolume = 100;
@@ -41,13 +43,26 @@ class MpvEngine {
   bool PictureShown() const { return pictureShown_; }
   // Takes the window out of its surface, hidden.
   void LeaveSurface();
+  // A message of libmpv's, which tells among other things how its video output draws.
+  void NoteMessage(const char* prefix, const char* text);
+  // The video output libmpv draws with now (libmpv's current-vo): the GPU decodes where it draws.
+  void NoteVideoOutput(const char* name);
+  // Answers a hook of libmpv's that the engine set (a file's decoder threads, chosen once its
+  // video is known); false for an event that is no hook. Whoever drains the events calls it.
+  bool ContinueHook(const mpv_event& event);
+  // The video output for this machine: KESTRELBOX_VO when set; else libmpv's OpenGL output, or
+  // its X11 output once OpenGL has shown itself a software one in this run.
+  static std::string VideoOutput();
 
  private:
   explicit MpvEngine(mpv_handle* mpv) : mpv_(mpv) {}
+  static std::optional<bool>& SoftwareOpenGl();
+  void ChooseDecoderThreads(std::uint64_t);
 
   mpv_handle* mpv_;
   EngineWindow* window_ = nullptr;  // owned; created at the first ShowIn
   bool pictureShown_ = false;
+  bool hardwareDecoding_ = false;
 };
 
 // A file that a parked engine keeps open for the next player.

@@ -43,7 +43,9 @@ bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error)
       Find(handle, "mpv_set_wakeup_callback", &found.set_wakeup_callback, error) &&
       Find(handle, "mpv_wait_event", &found.wait_event, error) &&
       Find(handle, "mpv_error_string", &found.error_string, error) &&
-      Find(handle, "mpv_request_log_messages", &found.request_log_messages, error);
+      Find(handle, "mpv_request_log_messages", &found.request_log_messages, error) &&
+      Find(handle, "mpv_hook_add", &found.hook_add, error) &&
+      Find(handle, "mpv_hook_continue", &found.hook_continue, error);
   if (!complete) {
     dlclose(handle);
     return false;

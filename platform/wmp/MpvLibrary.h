@@ -28,6 +28,8 @@ struct MpvLibrary {
   decltype(&::mpv_wait_event) wait_event = nullptr;
   decltype(&::mpv_error_string) error_string = nullptr;
   decltype(&::mpv_request_log_messages) request_log_messages = nullptr;
+  decltype(&::mpv_hook_add) hook_add = nullptr;
+  decltype(&::mpv_hook_continue) hook_continue = nullptr;
 };
 
 // Loads the library `soname` into `library`; false, with the reason in `error`, when it cannot

@@ -35,6 +35,7 @@ enum Observed : std::uint64_t {
   kTracks,
   kAudioTrack,
   kSubtitleTrack,
+  kVideoOutput,
   kPicture,
 };
 
@@ -65,12 +66,6 @@ void SetSafeDefaults(mpv_handle* mpv) {
       {"vo", "null"},  // until the control has a window to draw into
   };
   for (auto& option : options) Mpv().set_option_string(mpv, option[0], option[1]);
-  // One decoder thread a core. libmpv's own choice is a core and one more (at most 16); each
-  // frame thread holds a frame in flight, 1.4 MiB at 720p, and a player that decodes as fast as it
-  // shows gains nothing from the extra one: measured at 720p30 on two cores, 4 MiB less private
-  // memory and no more CPU time.
-  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-  Mpv().set_option_string(mpv, "vd-lavc-threads", std::to_string(cores).c_str());
   // The user's choice of audio output (any of libmpv's --ao values), e.g. null on a machine
   // without sound.
   if (auto ao = kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_AO")) {
@@ -92,13 +87,12 @@ QString FileProblem(const QString& path) {
   return {};
 }
 
-// libmpv's own messages, as far as the player's log category is turned on: libmpv formats only
-// those it is asked for.
+// libmpv's own messages, as far as the player's log category is turned on, and its warnings,
+// which tell how its video output draws: libmpv formats only those it is asked for.
 const char* LogLevelWanted() {
   if (lcPlayer().isDebugEnabled()) return "v";
   if (lcPlayer().isInfoEnabled()) return "info";
-  if (lcPlayer().isWarningEnabled()) return "warn";
-  return "no";
+  return "warn";
 }
 
 void ForwardLogMessage(const mpv_event_log_message& message) {
@@ -196,6 +190,7 @@ void MpvPlayer::StartEngine() {
   Mpv().observe_property(mpv_, kTracks, "track-list", MPV_FORMAT_NODE);
   Mpv().observe_property(mpv_, kAudioTrack, "aid", MPV_FORMAT_STRING);
   Mpv().observe_property(mpv_, kSubtitleTrack, "sid", MPV_FORMAT_STRING);
+  Mpv().observe_property(mpv_, kVideoOutput, "current-vo", MPV_FORMAT_STRING);
   // The video output outlives files (MpvEngine.h); a picture is there while a video track is.
   Mpv().observe_property(mpv_, kPicture, "video-params", MPV_FORMAT_NODE);
   Mpv().request_log_messages(mpv_, LogLevelWanted());
@@ -502,6 +497,7 @@ void MpvPlayer::DrainEvents() {
 }
 
 void MpvPlayer::HandleEvent(const mpv_event& event) {
+  if (engine_->ContinueHook(event)) return;
   switch (event.event_id) {
     case MPV_EVENT_START_FILE:
       OnStartFile(static_cast<mpv_event_start_file*>(event.data)->playlist_entry_id);
@@ -524,9 +520,14 @@ void MpvPlayer::HandleEvent(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE:
       OnProperty(event.reply_userdata, *static_cast<mpv_event_property*>(event.data));
       break;
-    case MPV_EVENT_LOG_MESSAGE:
-      ForwardLogMessage(*static_cast<mpv_event_log_message*>(event.data));
+    case MPV_EVENT_LOG_MESSAGE: {
+      const auto& message = *static_cast<mpv_event_log_message*>(event.data);
+      engine_->NoteMessage(message.prefix, message.text);
+      if (message.log_level > MPV_LOG_LEVEL_WARN || lcPlayer().isWarningEnabled()) {
+        ForwardLogMessage(message);
+      }
       break;
+    }
     default:
       break;
   }
@@ -650,6 +651,11 @@ void MpvPlayer::OnProperty(std::uint64_t id, const mpv_event_property& property)
     case kPicture:
       OnPicture(property.format != MPV_FORMAT_NONE);
       return;
+    case kVideoOutput:
+      if (property.format == MPV_FORMAT_STRING) {
+        engine_->NoteVideoOutput(*static_cast<char**>(property.data));
+      }
+      return;
     case kTracks:
       tracks_ = property.format == MPV_FORMAT_NODE
                     ? ParseTrackList(*static_cast<mpv_node*>(property.data))
@@ -673,7 +679,7 @@ void MpvPlayer::OnClock(double seconds) {
   if (machine_.ClockMoved(seconds)) {
     ObserveClock(false);
     // The file plays: what choosing and opening it ran through is not needed again.
-    kbx::host::ReturnFreedMemory();
+    kbx::host::ReturnFreedMemoryAside();
   }
   ShowTimes();
 }

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The decoder threads for a video: from its pixels a second and its codec, within the cores; and
+// as the player gives them to libmpv for a real file.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "../support/gui_test_support.h"
+#include "../support/log_capture.h"
+#include "../support/test_media.h"
+#include "platform/wmp/DecoderThreads.h"
+#include "platform/wmp/MpvPlayer.h"
+
+namespace {
+
+TEST(DecoderThreads, FollowThePictureAndTheCodecWithinTheCores) {
+  struct Row {
+    unsigned cores;
+    int width, height;
+    double fps;
+    const char* codec;
+    int threads;
+  };
+  const Row rows[] = {
+      {16, 854, 480, 30, "h264", 2},    {16, 1280, 720, 30, "h264", 2},
+      {16, 1920, 1080, 30, "h264", 3},  {16, 1920, 1080, 60, "h264", 5},
+      {16, 3840, 2160, 30, "h264", 9},  {16, 3840, 2160, 30, "hevc", 16},
+      {16, 3840, 2160, 60, "hevc", 16}, {16, 1280, 720, 30, "mpeg4", 2},
+      {2, 1920, 1080, 30, "h264", 2},   {1, 3840, 2160, 30, "hevc", 1},
+      {0, 1920, 1080, 30, "h264", 1},   {16, 0, 0, 0, "h264", 3},  // unknown: as 1080p30
+      {64, 7680, 4320, 60, "av1", 16},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(DecoderThreads(row.cores, row.width, row.height, row.fps, row.codec), row.threads)
+        << row.width << "x" << row.height << "@" << row.fps << " " << row.codec << " on "
+        << row.cores;
+  }
+}
+
+TEST(DecoderThreads, AreChosenForEachFileBeforeItsDecoderStarts) {
+  TempDir dir;
+  ASSERT_TRUE(MakeTestVideo(dir.File("clip.mkv"), 3));
+  LogCapture log("kestrelbox.player", "kestrelbox.player.info=true");
+  QWidget container;
+  MpvPlayer player;
+  player.AttachTo(&container);
+  player.Load(QString::fromStdString(dir.File("clip.mkv")), false);
+  ASSERT_TRUE(WaitFor([&] { return player.IsLoaded() && player.Position() > 0.2; }));
+  EXPECT_TRUE(log.Has("2 decoder threads for 320x240 at 25 frames a second (mpeg4)")) << log.All();
+}
+
+}  // namespace
