@@ -36,7 +36,8 @@ set_tests_properties(e2e_dialog_soak PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
 
 # The screen kept on while a picture plays, against a stand-in screen saver on the test's bus.
-add_executable(kbx_screensaver_standin ${CMAKE_CURRENT_LIST_DIR}/../support/screensaver_standin.cpp)
+add_executable(kbx_screensaver_standin ${CMAKE_CURRENT_LIST_DIR}/../support/screensaver_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../support/test_idle_services.cpp)
 set_target_properties(kbx_screensaver_standin PROPERTIES AUTOMOC ON)
 target_link_libraries(kbx_screensaver_standin PRIVATE Qt6::Core Qt6::DBus)
 add_test(NAME e2e_inhibit COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/inhibit_test.sh)
