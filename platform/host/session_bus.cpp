@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "platform/host/host.h"
 
@@ -126,6 +127,22 @@ int Ask(const sockaddr_un& address) {
   return fd;
 }
 
+// Waits until `deadline` for the daemon's answer on `fd`, then closes it; true when it answered.
+bool Answered(int fd, std::chrono::steady_clock::time_point deadline) {
+  bool answered = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (ready < 0 && errno == EINTR) continue;
+    answered = ready > 0;  // a reply, or the daemon closing: either way it works
+    break;
+  }
+  close(fd);
+  return answered;
+}
+
 }  // namespace
 
 void BeginSessionBusCheck() {
@@ -149,20 +166,16 @@ void BeginSessionBusCheck() {
 void SettleSessionBusCheck(std::chrono::milliseconds bound) {
   Check& check = TheCheck();
   if (check.socket < 0) return;
-  const auto deadline = check.begun + bound;
-  bool answered = false;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    pollfd readable{check.socket, POLLIN, 0};
-    const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
-    if (ready < 0 && errno == EINTR) continue;
-    answered = ready > 0;  // a reply, or the daemon closing: either way it works
-    break;
-  }
-  close(check.socket);
-  check.socket = -1;
+  const bool answered = Answered(std::exchange(check.socket, -1), check.begun + bound);
   if (!answered) SetVariable(kNoSessionBus);
+}
+
+bool SessionBusAnswers(const std::string& address, std::chrono::milliseconds bound) {
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  const std::optional<sockaddr_un> socket = LocalSocket(address);
+  if (!socket) return true;  // not a local socket: not checked
+  const int fd = Ask(*socket);
+  return fd < 0 || Answered(fd, deadline);
 }
 
 std::vector<std::string> ChildEnvironment() {

@@ -31,6 +31,11 @@ inline constexpr std::chrono::milliseconds kSessionBusAnswerBound{100};
 void BeginSessionBusCheck();
 void SettleSessionBusCheck(std::chrono::milliseconds bound = kSessionBusAnswerBound);
 
+// Whether the bus at `address` answers the first line of the authentication within `bound`: a
+// bounded look before a call that would otherwise wait on it for ever. True for buses other than
+// a local socket, which are not checked.
+bool SessionBusAnswers(const std::string& address, std::chrono::milliseconds bound);
+
 // The process's environment ("NAME=value" entries) with DBUS_SESSION_BUS_ADDRESS as it was before
 // the check changed it (or absent, as it was).
 std::vector<std::string> ChildEnvironment();
