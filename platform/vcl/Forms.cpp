@@ -19,6 +19,7 @@
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
+#include "platform/vcl/ProcessEnd.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredIdents.h"
 #include "platform/vcl/X11Window.h"
@@ -509,6 +510,8 @@ void TApplication::SetMainForm(TForm* form) {
 
 void TApplication::Run() {
   if (FMainForm) {
+    // A logout's signal quits through the loop; a lost display ends the process cleanly.
+    ProcessEndGuard ending;
     FMainForm->Show();
     QApplication::exec();
   }

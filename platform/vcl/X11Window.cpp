@@ -4,10 +4,14 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
+
+#include "platform/host/emergency.h"
 
 namespace x11 {
 namespace {
@@ -55,7 +59,25 @@ bool ReadFrameExtents(Display* dpy, Window window, int extents[4]) {
   return found;
 }
 
+pthread_t g_guiThread{};
+int g_wakeFd = -1;
+
+int OnDisplayLoss(Display*) {
+  if (pthread_equal(pthread_self(), g_guiThread)) kbx::host::EndProcessNow(1);
+  if (g_wakeFd >= 0) {
+    const char lost = 'x';
+    [[maybe_unused]] const ssize_t written = write(g_wakeFd, &lost, 1);
+  }
+  kbx::host::AwaitProcessEnd(1);
+}
+
 }  // namespace
+
+void EndProcessOnDisplayLoss(int wakeFd) {
+  g_guiThread = pthread_self();
+  g_wakeFd = wakeFd;
+  XSetIOErrorHandler(OnDisplayLoss);
+}
 
 void SetSkipTaskbar(void* display, unsigned long window, bool skip) {
   auto* dpy = static_cast<Display*>(display);
