@@ -51,3 +51,17 @@ add_test(NAME e2e_ended_rebuild_soak
 add_test(NAME e2e_open_soak COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/open_soak.sh 50 20 25)
 set_tests_properties(e2e_ended_rebuild_soak e2e_open_soak PROPERTIES LABELS e2e TIMEOUT 400
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
+
+# No session bus at all: nothing autolaunched; a bus that never answers: the start does not wait
+# on it (against a silent socket of tests/support).
+add_executable(kbx_silent_bus ${CMAKE_CURRENT_LIST_DIR}/../support/silent_bus.cpp)
+add_test(NAME e2e_nobus COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/nobus_test.sh)
+add_test(NAME e2e_deadbus COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deadbus_test.sh)
+set_tests_properties(e2e_nobus e2e_deadbus PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_SILENT_BUS=$<TARGET_FILE:kbx_silent_bus>")
+
+# The display gone while a clip plays, and a logout's SIGTERM and SIGINT: clean ends.
+add_test(NAME e2e_display_gone COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/display_gone_test.sh)
+add_test(NAME e2e_quit_signals COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/quit_signals_test.sh)
+set_tests_properties(e2e_display_gone e2e_quit_signals PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_SCREENSAVER=$<TARGET_FILE:kbx_screensaver_standin>")
