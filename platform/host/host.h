@@ -142,7 +142,8 @@ class Host {
   // The value of the environment variable `name`; none when it is not set (an empty value is a
   // value).
   virtual std::optional<std::string> EnvironmentValue(const std::string& name) const = 0;
-  // The desktop's session bus: DBUS_SESSION_BUS_ADDRESS when it is set and not empty; else
+  // The desktop's session bus: DBUS_SESSION_BUS_ADDRESS when it is set and not empty (none when
+  // it is "disabled:", the value that puts the bus out of use, session_bus.h); else
   // "unix:path=$XDG_RUNTIME_DIR/bus" (the path percent-encoded as bus addresses are) when
   // XDG_RUNTIME_DIR is absolute and that socket exists; else none. Nothing else is tried: with
   // no bus announced, libdbus would autolaunch one of its own that nobody listens to.

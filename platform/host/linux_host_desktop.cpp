@@ -11,7 +11,8 @@
 //   mask cleared and every signal at its default. We do not wait for it; a detached thread
 //   waitpid()s that one pid so it never lingers as a zombie. A SIGCHLD handler or SA_NOCLDWAIT
 //   would reap (or stop reaping) every child of the process, Qt's and libmpv's included, and
-//   posix_spawn cannot double-fork.
+//   posix_spawn cannot double-fork. Its environment is the process's, with the session bus's
+//   variable as it was before the start-up check (session_bus.h) changed it.
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/types.h>
@@ -30,8 +31,7 @@
 #include <thread>
 
 #include "platform/host/linux_host.h"
-
-extern char** environ;
+#include "platform/host/session_bus.h"
 
 namespace kbx::host {
 namespace {
@@ -168,9 +168,15 @@ int LinuxHost::Launch(const std::vector<std::string>& argv, const std::string& d
   posix_spawnattr_setsigdefault(&setup.attributes, &all);
   posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  // The child's environment is the process's, with the session bus as the user announced it.
+  std::vector<std::string> environment = ChildEnvironment();
+  std::vector<char*> variables;
+  for (std::string& entry : environment) variables.push_back(entry.data());
+  variables.push_back(nullptr);
+
   pid_t pid = 0;
   if (int err = posix_spawnp(&pid, arguments[0], &setup.actions, &setup.attributes,
-                             arguments.data(), environ)) {
+                             arguments.data(), variables.data())) {
     return err;  // glibc has already reaped a child whose exec failed
   }
   try {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/host/linux_host.h"
+#include "platform/host/session_bus.h"
 
 namespace kbx::host {
 
@@ -34,6 +35,7 @@ std::optional<std::string> LinuxHost::EnvironmentValue(const std::string& name) 
 
 std::optional<std::string> LinuxHost::SessionBusAddress() const {
   if (auto address = EnvironmentValue("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty()) {
+    if (*address == kNoSessionBus) return std::nullopt;
     return address;
   }
   const auto runtime = EnvironmentValue("XDG_RUNTIME_DIR");

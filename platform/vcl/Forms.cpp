@@ -15,9 +15,11 @@
 #include "platform/com/com.h"
 #include "platform/host/heap.h"
 #include "platform/host/host.h"
+#include "platform/host/session_bus.h"
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
+#include "platform/vcl/ProcessEnd.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredIdents.h"
 #include "platform/vcl/X11Window.h"
@@ -476,6 +478,9 @@ void TApplication::Initialize() {
     static std::string path = kbx::host::CurrentHost().ExecutablePath();
     static int argc = 1;
     static char* argv[] = {path.data(), nullptr};
+    // Qt's accessibility bridge connects to the session bus synchronously as the first widgets
+    // are made: the bus is checked while the windowing system starts, and settled below.
+    kbx::host::BeginSessionBusCheck();
     d->ownApp = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
@@ -484,6 +489,8 @@ void TApplication::Initialize() {
   if (g_classRegistration) g_classRegistration();
   if (FIcon.Empty()) FIcon.LoadMainIcon();
   if (!FIcon.Empty()) QApplication::setWindowIcon(FIcon.Data()->icon);
+  // Before any widget: a bus that has not answered by now is put out of use (session_bus.h).
+  kbx::host::SettleSessionBusCheck();
 }
 
 void TApplication::ShowTaskbarPresence(bool shown) {
@@ -503,6 +510,8 @@ void TApplication::SetMainForm(TForm* form) {
 
 void TApplication::Run() {
   if (FMainForm) {
+    // A logout's signal quits through the loop; a lost display ends the process cleanly.
+    ProcessEndGuard ending;
     FMainForm->Show();
     QApplication::exec();
   }

@@ -16,4 +16,11 @@ bool SkipsTaskbar(void* display, unsigned long window);
 // answer. False when no window manager answers.
 bool RequestFrameExtents(void* display, unsigned long window, int extents[4], int timeoutMs);
 
+// Ends the process cleanly when an X connection breaks (the server went away), whichever
+// connection notices first: Xlib calls its I/O error handler, whose default exits the process
+// from that thread while others still run. On the calling (GUI) thread the process's emergency
+// end runs at once (platform/host/emergency.h); on another thread (libmpv's own connection) a
+// byte is written to `wakeFd` for the GUI thread to do it, and that thread waits for the end.
+void EndProcessOnDisplayLoss(int wakeFd);
+
 }  // namespace x11

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/logging.h"
+#include "platform/host/session_bus.h"
 #include "platform/win32/paths.h"
 #include "platform/winbase/codepage.h"
 #include "platform/winbase/errors.h"
@@ -155,6 +157,13 @@ bool ShowPropertiesOnBus(const std::string& linuxPath) {
   const auto address = kbx::host::CurrentHost().SessionBusAddress();
   if (!address) {
     qCInfo(lcShell, "file manager: ShowItemProperties %s: no session bus", qUtf8Printable(uri));
+    return false;
+  }
+  // Connecting waits on the bus's answer without a bound of its own: a bus that has stopped
+  // answering is found out first, within the same bound as the call.
+  if (!kbx::host::SessionBusAnswers(*address, std::chrono::milliseconds(kFileManagerTimeoutMs))) {
+    qCInfo(lcShell, "file manager: ShowItemProperties %s: the session bus does not answer",
+           qUtf8Printable(uri));
     return false;
   }
   static std::atomic<int> serial{0};

@@ -90,18 +90,23 @@ class TWindowsMediaPlayer::DropTarget final : public QObject {
 
  private:
   // Accepts or refuses; a refused drag shows no drop cursor. Playing only reads the file, so
-  // the source is told it was copied, never moved.
+  // of the actions the source offers (a file manager offers only "move" with Shift held, only
+  // "link" with Ctrl and Shift) the answer is the one that leaves its file where it is: copy,
+  // else link, and move only when nothing else is offered.
   static void Answer(QDropEvent* event, bool take) {
     if (!take) {
       event->ignore();
       return;
     }
-    if (event->possibleActions() & Qt::CopyAction) {
-      event->setDropAction(Qt::CopyAction);
-      event->accept();
-    } else {
-      event->acceptProposedAction();
+    const Qt::DropActions offered = event->possibleActions();
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction, Qt::MoveAction}) {
+      if (offered & action) {
+        event->setDropAction(action);
+        event->accept();
+        return;
+      }
     }
+    event->ignore();  // nothing a drop could do
   }
   // As a file chosen in the open dialog: its Windows path becomes the URL, and a failure goes to
   // the error box as an event handler's does.

@@ -65,19 +65,21 @@ class FileDropTest : public ::testing::Test {
   }
 
   // Drags `data` over the window at `at`: enter and move, then the drop when the window took
-  // the drag, else the leave that ends a refused one.
-  DragOutcome Drag(const QMimeData& data, QPoint at) {
+  // the drag, else the leave that ends a refused one. The source offers `offered`, with
+  // `modifiers` held (a file manager offers fewer actions while Shift or Ctrl is held).
+  DragOutcome Drag(const QMimeData& data, QPoint at,
+                   Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWindow* window = form_->Widget()->windowHandle();
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     DragOutcome outcome;
-    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(window, &enter);
     outcome.entered = enter.isAccepted();
-    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, modifiers);
     QCoreApplication::sendEvent(window, &move);
     outcome.moved = move.isAccepted();
     if (outcome.moved) {
-      QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, Qt::NoModifier);
+      QDropEvent drop(QPointF(at), offered, &data, Qt::LeftButton, modifiers);
       QCoreApplication::sendEvent(window, &drop);
       outcome.dropped = drop.isAccepted();
       outcome.action = drop.dropAction();
@@ -134,6 +136,43 @@ TEST_F(FileDropTest, ADroppedFilePlaysAsTheOpenDialogsChoiceDoes) {
     EXPECT_TRUE(outcome.dropped);
     EXPECT_EQ(outcome.action, Qt::CopyAction) << "the file manager keeps its file";
     EXPECT_EQ(RecordingPlayers::log, chosen);
+  }
+  EXPECT_TRUE(box_.Messages().empty());
+  EXPECT_EQ(form_->Caption(), "1") << "no rebuild";
+}
+
+// Whatever the source offers, the drop only reads the file's address: it plays, and the source
+// is told the action that leaves its file in place, copy before link, move only when it is all
+// that is offered.
+TEST_F(FileDropTest, AFileOfferedOnlyToBeMovedOrLinkedPlaysAndStaysInPlace) {
+  struct Case {
+    const char* label;
+    Qt::DropActions offered;
+    Qt::KeyboardModifiers held;
+    Qt::DropAction answered;
+  };
+  const Case cases[] = {
+      {"copy, move and link, Shift held", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+       Qt::ShiftModifier, Qt::CopyAction},
+      {"move only, Shift held", Qt::MoveAction, Qt::ShiftModifier, Qt::MoveAction},
+      {"move only, nothing held", Qt::MoveAction, Qt::NoModifier, Qt::MoveAction},
+      {"link only, Ctrl and Shift held", Qt::LinkAction, Qt::ControlModifier | Qt::ShiftModifier,
+       Qt::LinkAction},
+      {"link only, Ctrl held", Qt::LinkAction, Qt::ControlModifier, Qt::LinkAction},
+      {"move or link, Shift held", Qt::MoveAction | Qt::LinkAction, Qt::ShiftModifier,
+       Qt::LinkAction},
+  };
+  const Log played{"put URL = " + WindowsOf(dir_.File("clip.mkv"))};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RecordingPlayers::log.clear();
+    const DragOutcome outcome =
+        Drag(*Files({dir_.File("clip.mkv")}), Over(form_->Panel2), c.offered, c.held);
+    EXPECT_TRUE(outcome.entered) << "a drop cursor";
+    EXPECT_TRUE(outcome.moved);
+    EXPECT_TRUE(outcome.dropped);
+    EXPECT_EQ(outcome.action, c.answered);
+    EXPECT_EQ(RecordingPlayers::log, played);
   }
   EXPECT_TRUE(box_.Messages().empty());
   EXPECT_EQ(form_->Caption(), "1") << "no rebuild";

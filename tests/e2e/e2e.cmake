@@ -36,7 +36,8 @@ set_tests_properties(e2e_dialog_soak PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
 
 # The screen kept on while a picture plays, against a stand-in screen saver on the test's bus.
-add_executable(kbx_screensaver_standin ${CMAKE_CURRENT_LIST_DIR}/../support/screensaver_standin.cpp)
+add_executable(kbx_screensaver_standin ${CMAKE_CURRENT_LIST_DIR}/../support/screensaver_standin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../support/test_idle_services.cpp)
 set_target_properties(kbx_screensaver_standin PROPERTIES AUTOMOC ON)
 target_link_libraries(kbx_screensaver_standin PRIVATE Qt6::Core Qt6::DBus)
 add_test(NAME e2e_inhibit COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/inhibit_test.sh)
@@ -50,3 +51,17 @@ add_test(NAME e2e_ended_rebuild_soak
 add_test(NAME e2e_open_soak COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/open_soak.sh 50 20 25)
 set_tests_properties(e2e_ended_rebuild_soak e2e_open_soak PROPERTIES LABELS e2e TIMEOUT 400
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
+
+# No session bus at all: nothing autolaunched; a bus that never answers: the start does not wait
+# on it (against a silent socket of tests/support).
+add_executable(kbx_silent_bus ${CMAKE_CURRENT_LIST_DIR}/../support/silent_bus.cpp)
+add_test(NAME e2e_nobus COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/nobus_test.sh)
+add_test(NAME e2e_deadbus COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deadbus_test.sh)
+set_tests_properties(e2e_nobus e2e_deadbus PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_SILENT_BUS=$<TARGET_FILE:kbx_silent_bus>")
+
+# The display gone while a clip plays, and a logout's SIGTERM and SIGINT: clean ends.
+add_test(NAME e2e_display_gone COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/display_gone_test.sh)
+add_test(NAME e2e_quit_signals COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/quit_signals_test.sh)
+set_tests_properties(e2e_display_gone e2e_quit_signals PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_SCREENSAVER=$<TARGET_FILE:kbx_screensaver_standin>")

@@ -49,10 +49,12 @@ try_for() {
   done
 }
 
+# Starts an X server of the test's own (its PID in $xserver) with openbox, and exports DISPLAY.
 start_display() {
   local fd_file="$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
-  pids+=($!)
+  xserver=$!
+  pids+=("$xserver")
   wait_for 10 "the X server" test -s "$fd_file"
   export DISPLAY=":$(cat "$fd_file")"
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -266,6 +268,17 @@ drag() {
 close_and_expect_clean_exit() {
   xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4 || fail "could not close the window"
   expect_clean_exit
+}
+
+# Waits (at most $1 seconds) for the program to exit; sets $status to its exit status.
+wait_for_program_end() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || fail "the program did not exit within $1 s"
+    sleep 0.05
+  done
+  status=0
+  wait "$program" || status=$?
 }
 
 # Waits for the program to exit after its main window was closed, and checks its status is 0.

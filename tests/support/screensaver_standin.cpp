@@ -1,62 +1,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A stand-in for the desktop's screen saver on the session bus: org.freedesktop.ScreenSaver's
-// Inhibit and UnInhibit, each call written as one line to the file named by argv[1]:
-//   ready
-//   inhibit COOKIE APPLICATION|REASON
-//   uninhibit COOKIE          (a cookie never given: "uninhibit-unknown COOKIE")
+// A stand-in for the desktop's idle services on the session bus (test_idle_services.h), writing
+// every call to the file named by its last argument, after a first line "ready".
+// Options:
+//   --own=NAME[,NAME...]  the services it owns, of screensaver (org.freedesktop.ScreenSaver),
+//                         powermanagement (org.freedesktop.PowerManagement.Inhibit) and gnome
+//                         (org.gnome.SessionManager); screensaver by default
+//   --fail-first          answers the first Inhibit with an error, as a service not up yet does
+//   --slow-first=MS       answers the first Inhibit only after MS milliseconds
 // Runs until it is ended.
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QFile>
-#include <QObject>
-#include <QSet>
-#include <QTextStream>
+#include <QStringList>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
-class ScreenSaver : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")
-
- public:
-  explicit ScreenSaver(const QString& logPath) : log_(logPath) {
-    log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
-  }
-  void Write(const QString& line) { log_.write((line + "\n").toUtf8()); }
-
- public slots:
-  uint Inhibit(const QString& application, const QString& reason) {
-    uint cookie = ++last_;
-    held_.insert(cookie);
-    Write(QStringLiteral("inhibit %1 %2|%3").arg(cookie).arg(application, reason));
-    return cookie;
-  }
-  void UnInhibit(uint cookie) {
-    const char* kind = held_.remove(cookie) ? "uninhibit" : "uninhibit-unknown";
-    Write(QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(cookie));
-  }
-
- private:
-  QFile log_;
-  uint last_ = 0;
-  QSet<uint> held_;
-};
+#include "test_idle_services.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s LOG\n", argv[0]);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args.last().startsWith(QLatin1String("--"))) {
+    std::fprintf(stderr, "usage: %s [--own=NAME,...] [--fail-first] [--slow-first=MS] LOG\n",
+                 argv[0]);
     return 2;
   }
-  ScreenSaver saver(QString::fromLocal8Bit(argv[1]));
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.registerObject("/org/freedesktop/ScreenSaver", &saver,
-                          QDBusConnection::ExportAllSlots) ||
-      !bus.registerService("org.freedesktop.ScreenSaver")) {
-    std::fprintf(stderr, "could not register on the session bus\n");
-    return 1;
+  IdleCallLog log(args.takeLast());
+  QStringList owned{kIdleServiceNames[0]};
+  for (const QString& arg : args) {
+    if (arg.startsWith(QLatin1String("--own="))) {
+      owned = arg.mid(6).split(u',', Qt::SkipEmptyParts);
+    } else if (arg == QLatin1String("--fail-first")) {
+      log.failFirst = true;
+    } else if (arg.startsWith(QLatin1String("--slow-first="))) {
+      log.slowFirstMs = arg.mid(13).toInt();
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", qPrintable(arg));
+      return 2;
+    }
   }
-  saver.Write("ready");
+  std::vector<std::unique_ptr<QObject>> services;
+  for (const QString& name : owned) {
+    services.push_back(OfferIdleService(QDBusConnection::sessionBus(), name, log));
+    if (!services.back()) {
+      std::fprintf(stderr, "could not offer %s on the session bus\n", qPrintable(name));
+      return 1;
+    }
+  }
+  log.Write(QStringLiteral("ready"));
   return app.exec();
 }
-
-#include "screensaver_standin.moc"

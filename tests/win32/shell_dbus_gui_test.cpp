@@ -12,6 +12,7 @@
 #include <QMutexLocker>
 #include <QStringList>
 #include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,8 @@
 #include "platform/win32/shell.h"
 #include "platform/winbase/errors.h"
 #include "tests/support/dbus_daemon.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/silent_bus.h"
 #include "tests/support/temp_files.h"
 #include "tests/win32/properties_request.h"
 
@@ -172,3 +175,21 @@ TEST_F(ShellProperties, ShowFilePropertiesMakesTheSameRequest) {
 }
 
 }  // namespace
+
+// A session bus that takes the connection and never answers (it hangs): the request ends within
+// its bound as a failure, without UI, and the file manager is never reached.
+TEST(ShellPropertiesOnAHangingBus, IsAFailureWithinTheBound) {
+  TempDir runtime;
+  SilentBus silent(runtime.File("bus"));
+  ASSERT_TRUE(silent.Listening());
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", silent.Address());
+  std::ofstream(runtime.File("a.exe")) << "program";
+  const std::string file = WindowsOf(runtime.File("a.exe"));
+  SHELLEXECUTEINFOA info = PropertiesRequest(file);
+  SetLastError(0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ShellExecuteExA(&info), FALSE);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(reinterpret_cast<std::intptr_t>(info.hInstApp), SE_ERR_NOASSOC);
+  EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+}

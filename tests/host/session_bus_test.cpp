@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The session bus checked at start-up: a bus that answers is left as it is; one that never
+// answers, and no bus at all, are put out of use (libdbus then fails at once and autolaunches
+// nothing), within the bound; programs started later see the variable as the user left it.
+#include "platform/host/session_bus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host/linux_host.h"
+#include "tests/support/dbus_daemon.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/silent_bus.h"
+#include "tests/support/temp_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using kbx::host::kNoSessionBus;
+using kbx::host::kSessionBusAnswerBound;
+
+constexpr char kVariable[] = "DBUS_SESSION_BUS_ADDRESS";
+
+std::optional<std::string> Variable() {
+  const char* value = getenv(kVariable);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The variable as ChildEnvironment hands it to a child; none when it has no entry.
+std::optional<std::string> ChildsVariable() {
+  const std::string prefix = std::string(kVariable) + "=";
+  std::optional<std::string> found;
+  for (const std::string& entry : kbx::host::ChildEnvironment()) {
+    if (entry.starts_with(prefix)) found = entry.substr(prefix.size());
+  }
+  return found;
+}
+
+// Begins and settles the check as the application's start does; returns how long it took.
+std::chrono::milliseconds Check() {
+  const auto start = Clock::now();
+  kbx::host::BeginSessionBusCheck();
+  kbx::host::SettleSessionBusCheck();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+TEST(SessionBusCheck, ABusThatAnswersIsLeftAsItIs) {
+  TempDir dir;
+  const std::string config = dir.File("bus.conf");
+  std::ofstream(config)
+      << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig>\n  <type>session</type>\n  <listen>unix:dir="
+      << dir.Path()
+      << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+         "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+         "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n";
+  TestDbusDaemon daemon("--config-file=" + config);
+  ASSERT_TRUE(daemon.Running());
+  ScopedEnv bus(kVariable, daemon.Address());
+  const auto took = Check();
+  EXPECT_EQ(Variable(), daemon.Address());
+  EXPECT_EQ(kbx::host::LinuxHost().SessionBusAddress(), daemon.Address());
+  EXPECT_EQ(ChildsVariable(), daemon.Address());
+  EXPECT_LT(took, kSessionBusAnswerBound) << "the answer is taken as it comes";
+}
+
+TEST(SessionBusCheck, ABusThatNeverAnswersIsPutOutOfUseAtTheBound) {
+  struct Case {
+    const char* label;
+    bool announced;  // in DBUS_SESSION_BUS_ADDRESS, else only as $XDG_RUNTIME_DIR/bus
+  };
+  for (const Case c : {Case{"announced", true}, Case{"in the runtime folder", false}}) {
+    SCOPED_TRACE(c.label);
+    TempDir runtime;
+    SilentBus silent(runtime.File("bus"));
+    ASSERT_TRUE(silent.Listening());
+    ScopedEnv folder("XDG_RUNTIME_DIR", runtime.Path());
+    ScopedEnv bus(kVariable, c.announced ? std::optional<std::string>(silent.Address())
+                                         : std::optional<std::string>());
+    ASSERT_EQ(kbx::host::LinuxHost().SessionBusAddress(), silent.Address());
+    const auto took = Check();
+    EXPECT_GE(took, kSessionBusAnswerBound - std::chrono::milliseconds(1));
+    EXPECT_LT(took, kSessionBusAnswerBound + std::chrono::seconds(1));
+    EXPECT_EQ(Variable(), kNoSessionBus);
+    EXPECT_EQ(kbx::host::LinuxHost().SessionBusAddress(), std::nullopt);
+    EXPECT_EQ(ChildsVariable(), c.announced ? std::optional<std::string>(silent.Address())
+                                            : std::optional<std::string>())
+        << "a child sees the variable as it was";
+  }
+}
+
+TEST(SessionBusCheck, NoBusAtAllIsPutOutOfUseAtOnce) {
+  TempDir runtime;  // no socket in it
+  ScopedEnv folder("XDG_RUNTIME_DIR", runtime.Path());
+  ScopedEnv bus(kVariable, nullptr);
+  kbx::host::BeginSessionBusCheck();
+  EXPECT_EQ(Variable(), kNoSessionBus) << "before the windowing system starts";
+  const auto start = Clock::now();
+  kbx::host::SettleSessionBusCheck();
+  EXPECT_LT(Clock::now() - start, kSessionBusAnswerBound) << "nothing to wait for";
+  EXPECT_EQ(kbx::host::LinuxHost().SessionBusAddress(), std::nullopt);
+  EXPECT_EQ(ChildsVariable(), std::nullopt);
+}
+
+}  // namespace
