@@ -31,7 +31,10 @@ double MillisecondsSince(Clock::time_point start) {
 
 // A top-level window that is never mapped.
 Window UnmappedWindow(Display* display) {
-  return XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, 0);
+  const Window window =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, 200, 100, 0, 0, 0);
+  XSync(display, False);
+  return window;
 }
 
 // Waits (at most `bound`) for an event of `type` on `window`, which selects StructureNotifyMask.
@@ -108,9 +111,23 @@ class BareXServer {
   std::string name_;
 };
 
+// Openbox announces itself on the root window before it handles requests, and drops a request
+// that comes in between: asks with a window of its own until it answers.
+bool WindowManagerAnswers(Display* display) {
+  const Window probe = UnmappedWindow(display);
+  int extents[4];
+  bool answered = false;
+  for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+    answered = x11::RequestFrameExtents(display, probe, extents, 200);
+  }
+  XDestroyWindow(display, probe);
+  return answered;
+}
+
 TEST(FrameExtents, TheWindowManagerAnswersBeforeTheWindowIsMapped) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr) << "the test runs in a display with a window manager";
+  ASSERT_TRUE(WindowManagerAnswers(display)) << "no window manager answers in this display";
   const Window window = UnmappedWindow(display);
   int asked[4] = {-1, -1, -1, -1};
   const auto start = Clock::now();
