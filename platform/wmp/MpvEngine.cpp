@@ -18,6 +18,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/host/emergency.h"
 #include "platform/host/heap.h"
 #include "platform/host/host.h"
 #include "platform/host/logging.h"
@@ -106,10 +107,14 @@ std::unique_ptr<MpvEngine> MpvEngine::Create(void (*configure)(mpv_handle*), std
   }
   // Each file's decoder threads are chosen once its video is known, before its decoder starts.
   Mpv().hook_add(mpv, 0, kPreloadedHook, 0);
-  return std::unique_ptr<MpvEngine>(new MpvEngine(mpv));
+  auto engine = std::unique_ptr<MpvEngine>(new MpvEngine(mpv));
+  // Should the display go away, the core stops drawing and playing before the process ends.
+  engine->emergency_ = kbx::host::AddEmergencyShutdown([mpv] { Mpv().terminate_destroy(mpv); });
+  return engine;
 }
 
 MpvEngine::~MpvEngine() {
+  kbx::host::RemoveEmergencyShutdown(emergency_);
   Mpv().set_wakeup_callback(mpv_, nullptr, nullptr);
   // The core ends before the window it draws into goes away.
   Mpv().terminate_destroy(mpv_);

@@ -63,6 +63,7 @@ class MpvEngine {
   EngineWindow* window_ = nullptr;  // owned; created at the first ShowIn
   bool pictureShown_ = false;
   bool hardwareDecoding_ = false;
+  std::uint64_t emergency_ = 0;  // the core's end, should the process have to end at once
 };
 
 // A file that a parked engine keeps open for the next player.
