@@ -15,9 +15,10 @@
 #                first frame) of the same kind of file into a fresh X child window
 #   destroy      player_bench's BM_DestroyWhilePlaying against bare_libmpv's destroy after 0.2 s
 #                of playing (no target)
-#   CPU, memory  while playing a 720p30 H.264 clip for PLAY_SECONDS, after 1 s, with the same
-#                video output (gpu, x11egl) and the same picture area; CPU as user + system time
-#                of the process, RSS, RssAnon and Pss as the mean of one sample a second
+#   CPU, memory  while playing a 720p30 and a 1080p30 H.264 clip (CLIPS, heights) for
+#                PLAY_SECONDS, after 1 s, in the same picture area, beside mpv as users run it
+#                (gpu, x11egl) and beside mpv with its X11 output; CPU as user + system time of
+#                the process, RSS, RssAnon and Pss as the mean of one sample a second
 #   first frame  a file chosen in the open dialog to its first frame, for the first and for the
 #                fifth file of a run (the program's own log: from the file given to the player
 #                to libmpv's playback restart), against bare_libmpv's cold open of the same file
@@ -57,9 +58,13 @@ else
   codec=(-c:v mpeg4 -q:v 4 -g 60)
   codec_name=MPEG-4
 fi
-ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=30:duration=$((play_seconds + 20)) \
-  -f lavfi -i sine=frequency=440:duration=$((play_seconds + 20)) "${codec[@]}" -c:a aac \
-  "$work/720p30.mp4" || fail "could not make the 720p clip"
+clips=${CLIPS:-720 1080}
+for height in $clips; do
+  ffmpeg -nostdin -v error -f lavfi \
+    -i testsrc2=size=$((height * 16 / 9))x$height:rate=30:duration=$((play_seconds + 20)) \
+    -f lavfi -i sine=frequency=440:duration=$((play_seconds + 20)) "${codec[@]}" -c:a aac \
+    "$work/${height}p30.mp4" || fail "could not make the ${height}p clip"
+done
 
 start_display
 start_bus
@@ -144,23 +149,30 @@ picture_area() {
       if (a > best) { best = a; size = d[1] "x" d[2] } } }
     END { print size }'
 }
-playing_pair() {  # CPU and RSS while playing
-  local pair=$1 side
-  for side in $( ((pair % 2)) && echo "ours mpv" || echo "mpv ours"); do
-    if [ "$side" = ours ]; then
-      start_kestrelbox
-      geometry "$window"
-      open_file "$X" "$Y" "$work/720p30.mp4"
-      wait_for 20 "the clip to play" playing 0.5
-      area=$(picture_area)
-    else
-      launch mpv mpv "${mpv_options[@]}" --vo=gpu --gpu-context=x11egl --ao=null --osd-level=0 \
-        --geometry="${area:-480x300}" "$work/720p30.mp4"
-    fi
-    sleep 1
-    read -r "value[cpu:$side:$pair]" "value[rss:$side:$pair]" "value[anon:$side:$pair]" \
-      "value[pss:$side:$pair]" < <(measure "$launched")
-    end "$launched"
+playing_pair() {  # CPU and memory while playing, beside mpv with each of its outputs
+  local pair=$1 side height sides=(ours mpv mpvx11) i
+  for height in $clips; do
+    for ((i = 0; i < 3; i++)); do
+      side=${sides[$(((i + pair) % 3))]}
+      case $side in
+        ours)
+          start_kestrelbox
+          geometry "$window"
+          open_file "$X" "$Y" "$work/${height}p30.mp4"
+          wait_for 20 "the clip to play" playing 0.5
+          area=$(picture_area) ;;
+        mpv)
+          launch mpv mpv "${mpv_options[@]}" --vo=gpu --gpu-context=x11egl --ao=null --osd-level=0 \
+            --geometry="${area:-480x300}" "$work/${height}p30.mp4" ;;
+        mpvx11)
+          launch mpv mpv "${mpv_options[@]}" --vo=x11 --ao=null --osd-level=0 \
+            --geometry="${area:-480x300}" "$work/${height}p30.mp4" ;;
+      esac
+      sleep 1
+      read -r "value[cpu$height:$side:$pair]" "value[rss$height:$side:$pair]" \
+        "value[anon$height:$side:$pair]" "value[pss$height:$side:$pair]" < <(measure "$launched")
+      end "$launched"
+    done
   done
 }
 bench_pair() {  # rebuild gap and destroy
@@ -246,17 +258,21 @@ row() {
 
 echo
 echo "Kestrelbox against mpv $(mpv --version | awk 'NR == 1 { print $2 }') and bare libmpv;" \
-  "$pairs pairs, medians"
+  "$pairs pairs, medians; $(nproc) cores, OpenGL: $(DISPLAY=$DISPLAY glxinfo -B 2>/dev/null | sed -n 's/.*renderer string: //p' || echo unknown)"
 printf '%-26s %15s %15s %-22s %7s  %s\n' figure Kestrelbox reference "" ratio target
-row start "start (exec to mapped)" ms ours mpv "mpv --idle" 0.70
-row idle "idle RSS" MiB ours mpv "mpv --idle" 0.70
+row start "start (exec to mapped)" ms ours mpv "mpv --idle" 0.55
+row idle "idle RSS" MiB ours mpv "mpv --idle" 0.60
 row idle_anon "idle RssAnon" MiB ours mpv "mpv --idle" -
 row idle_pss "idle Pss" MiB ours mpv "mpv --idle" -
 row rebuild "rebuild gap" ms ours bare "bare cold open" 0.10
 row destroy "destroy while playing" ms ours bare "bare destroy" -
-row cpu "CPU, 720p30 $codec_name" % ours mpv "mpv, gpu x11egl" 1.00
-row anon "RssAnon, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" 1.00
-row rss "RSS, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
-row pss "Pss, 720p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
-row first "first file to first frame" ms ours bare "bare cold open" 1.10
+for height in $clips; do
+  row "cpu$height" "CPU, ${height}p30 $codec_name" % ours mpv "mpv, gpu x11egl" "$([ "$height" -le 720 ] && echo 0.60 || echo 0.80)"
+  row "cpu$height" "CPU, ${height}p30 $codec_name" % ours mpvx11 "mpv, x11" 1.00
+  row "anon$height" "RssAnon, ${height}p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" "$([ "$(nproc)" -ge 8 ] && echo 0.60 || echo 1.00)"
+  row "anon$height" "RssAnon, ${height}p30 $codec_name" MiB ours mpvx11 "mpv, x11" -
+  row "rss$height" "RSS, ${height}p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
+  row "pss$height" "Pss, ${height}p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
+done
+row first "first file to first frame" ms ours bare "bare cold open" 1.00
 row fifth "fifth file to first frame" ms ours bare "bare cold open" 1.10

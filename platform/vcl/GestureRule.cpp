@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/GestureRule.h"
 
+#include <algorithm>
 #include <utility>
 
 GestureRule::GestureRule(Mode mode, WindowSystem& system, std::function<void(Kind)> started)
@@ -37,13 +38,16 @@ void GestureRule::Placed(Time now, bool byProgram) {
   if (byProgram) {
     owned_ = true;  // and so is the compositor's answer to it
     Watch(now);
-  } else if (owned_ || open_ == Kind::kCompositor) {
+  } else if (owned_) {
     Watch(now);
+  } else if (open_ == Kind::kCompositor) {
+    Step(now);
   } else if (open_ == Kind::kNone && system_.HeldButtons() == 0 &&
              system_.WindowGeometry() != rested_) {
     // A late event of a gesture already over shows where the window rests now: no new one.
     Begin(Kind::kCompositor);
-    Watch(now);
+    steps_ = 0;
+    Step(now);
   }
 }
 
@@ -138,15 +142,38 @@ void GestureRule::OpenPointer(Time now) {
 
 void GestureRule::Watch(Time now) {
   watched_ = system_.WindowGeometry();
-  settleAt_ = now + GestureTiming::kSettle;
+  settleAt_ = now + Rest();
+}
+
+// A step of the compositor's gesture; an event that shows the window where it was is none.
+void GestureRule::Step(Time now) {
+  const Geometry geometry = system_.WindowGeometry();
+  if (steps_ > 0 && geometry == watched_) return;
+  if (steps_ > 0) longestGap_ = std::max(longestGap_, now - lastStep_);
+  if (steps_ == 0) longestGap_ = Time{0};
+  ++steps_;
+  lastStep_ = now;
+  watched_ = geometry;
+  settleAt_ = now + Rest();
+}
+
+GestureRule::Time GestureRule::Rest() const {
+  if (open_ != Kind::kCompositor || owned_) return GestureTiming::kSettle;
+  if (steps_ < 2) return GestureTiming::kLongestRest;
+  return std::clamp(2 * longestGap_, Time{GestureTiming::kSettle},
+                    Time{GestureTiming::kLongestRest});
 }
 
 void GestureRule::Rested(Time now) {
   const Geometry geometry = system_.WindowGeometry();
   // Events not read yet: the window moved on since the last one was handled.
   if (geometry != watched_) {
-    watched_ = geometry;
-    settleAt_ = now + GestureTiming::kSettle;
+    if (open_ == Kind::kCompositor && !owned_) {
+      Step(now);
+    } else {
+      watched_ = geometry;
+      settleAt_ = now + Rest();
+    }
     return;
   }
   if (!mapped_) return;

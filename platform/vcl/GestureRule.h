@@ -14,7 +14,8 @@
 //   kWindowManagerLag of a pointer gesture's end is the window manager catching up with that one.
 // - by a Wayland compositor, under XWayland: X hears nothing of the pointer while the compositor
 //   moves or resizes the window. A change the program did not make, with no button seen held,
-//   opens a gesture that ends once the window's geometry has rested for kSettle, or at once when
+//   opens a gesture that ends once the window's geometry has rested for as long as the hand's
+//   pauses between its steps suggest (GestureTiming), or at once when
 //   an X input event or a raw release shows every button up, or when the window is hidden. A drag
 //   whose steps come within kSettle of each other is one gesture; a pause of more than kSettle in
 //   the middle of a drag ends it, and the drag that goes on is a second gesture. A maximise or a
@@ -40,6 +41,12 @@ struct GestureTiming {
   // machine: a drag at 10 pixels a second gave intervals of at most 128 ms
   // (bench/sway_configure_intervals.sh).
   static constexpr std::chrono::milliseconds kSettle{200};
+  // A compositor's gesture rests for twice the longest interval between its steps so far, at
+  // least kSettle and at most kLongestRest; with one step so far, for kLongestRest. A slow hand
+  // (GNOME and KWin on Wayland: steps 250 ms to 1 s apart, and a keyboard resize's keys) stays one
+  // gesture; a steady drag (steps a frame apart) ends kSettle after its last step, and a single
+  // step (a maximise, a tiling change) kLongestRest after it.
+  static constexpr std::chrono::milliseconds kLongestRest{1200};
   // How long after a pointer gesture a keyboard grab is still the window manager catching up
   // with it: its last ConfigureNotify came 0.4-5 ms after the release under openbox.
   static constexpr std::chrono::milliseconds kWindowManagerLag{100};
@@ -107,6 +114,8 @@ class GestureRule {
   void Begin(Kind kind);
   void OpenPointer(Time now);
   void Watch(Time now);
+  void Step(Time now);
+  Time Rest() const;
   void Rested(Time now);
   void End(Time now);
 
@@ -124,4 +133,8 @@ class GestureRule {
   bool mapped_ = false;  // the window has been shown on the screen
   Geometry watched_{};   // where the window was when the settle time started
   Geometry rested_{};    // where the window rested last
+  // The compositor's gesture: its steps so far, the last one's time, the longest interval.
+  int steps_ = 0;
+  Time lastStep_{};
+  Time longestGap_{};
 };

@@ -4,7 +4,8 @@
 # It starts with the caption 1; a file chosen in the open dialog plays; a border drag, which the
 # compositor performs out of X's sight, rebuilds the player once (caption 2) and playback goes on
 # at about the same position; a title-bar drag rebuilds nothing; the information dialog opens
-# and closes; the window closes cleanly.
+# and closes; a slow hand's border drag rebuilds once, after the release; the window closes
+# cleanly.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/sway_lib.sh"
 # The open dialog starts in the program's working folder: this one holds only the test file.
@@ -62,5 +63,20 @@ wait_for 10 "the dialog to close" sway_lacks_title "$dialog"
 is_status Playing || fail "the player stopped: $(status)"
 sway_has_title 2 || fail "the dialog changed the caption: $(sway_windows | cut -f1)"
 
-sway_close_and_expect_clean_exit 2
+# A slow hand: the bottom border 5 px every quarter second, 8 steps, then let go. It is one
+# gesture, rebuilt once after the release, never in the middle.
+sway_geometry 2
+border_x=$((X + WIDTH / 2)) border_y=$((Y + HEIGHT + 1))
+pointer move "$border_x" "$border_y" press 1
+for step in 1 2 3 4 5 6 7 8; do
+  pointer move "$border_x" $((border_y + 5 * step))
+  sleep 0.25  # the hand's own pace: the gesture under test
+  sway_has_title 2 || fail "rebuilt in the middle of a slow drag, at step $step"
+done
+pointer release 1
+wait_for 10 "the caption 3 after the slow drag" sway_has_title 3
+if try_for 2 sway_has_title 4; then fail "the slow drag was rebuilt twice"; fi
+wait_for 15 "playback after the slow drag" is_status Playing
+
+sway_close_and_expect_clean_exit 3
 echo "sway: passed"

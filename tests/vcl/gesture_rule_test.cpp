@@ -326,14 +326,16 @@ const Case kCases[] = {
      {{0, Do::kMap}, {100, Do::kMove}},
      {},
      {}},
-    // A maximise or tiling change counts as a gesture.
+    // A maximise or tiling change counts as a gesture; one step alone waits for a next one as a
+    // slow hand would make it.
     {"CompositorResizeEndsWhenItHasRested",
      Mode::kXWayland,
      {{0, Do::kMap}, {1000, Do::kResize}},
      {{1000, kCompositor}},
-     {1230}},
+     {2230}},
     // Steps slower than a frame, up to the longest interval measured in a steady drag (128 ms),
-    // stay one gesture; a move event read late after the end shows where the window rests.
+    // stay one gesture, which rests for twice that; a move event read late after the end shows
+    // where the window rests.
     {"SlowCompositorDragIsOneGesture",
      Mode::kXWayland,
      {{0, Do::kMap},
@@ -345,8 +347,46 @@ const Case kCases[] = {
       {1556, Do::kResize},
       {1800, Do::kStaleEvent}},
      {{1000, kCompositor}},
-     {1786}},
-    // A pause of 250 ms ends the drag; the drag that goes on is a second gesture.
+     {1842}},
+    // A steady drag, a step a frame: it ends the least rest after its last step.
+    {"SteadyCompositorDragEndsSoonAfterItsLastStep",
+     Mode::kXWayland,
+     {{0, Do::kMap},
+      {1000, Do::kResize},
+      {1016, Do::kResize},
+      {1033, Do::kResize},
+      {1050, Do::kResize},
+      {1066, Do::kResize}},
+     {{1000, kCompositor}},
+     {1296}},
+    // A slow hand on GNOME or KWin on Wayland: 5 px every 250 ms, 8 steps, one gesture.
+    {"SlowHandAQuarterSecondAStepIsOneGesture",
+     Mode::kXWayland,
+     {{0, Do::kMap},
+      {1000, Do::kResize},
+      {1250, Do::kResize},
+      {1500, Do::kResize},
+      {1750, Do::kResize},
+      {2000, Do::kResize},
+      {2250, Do::kResize},
+      {2500, Do::kResize},
+      {2750, Do::kResize}},
+     {{1000, kCompositor}},
+     {3280}},
+    // A keyboard resize of the compositor, or a hand that rests a second between steps.
+    {"StepsASecondApartAreOneGesture",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kResize}, {2000, Do::kResize}, {3000, Do::kResize}},
+     {{1000, kCompositor}},
+     {4230}},
+    // A late event that shows the window where it was is no step: the rest does not start again.
+    {"AStaleEventIsNoStep",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kResize}, {1100, Do::kResize}, {1250, Do::kStaleEvent}},
+     {{1000, kCompositor}},
+     {1330}},
+    // After steady steps, a pause of more than twice the longest interval ends the drag; the
+    // drag that goes on is a second gesture.
     {"PauseLongerThanTheSettleTimeEndsTheDrag",
      Mode::kXWayland,
      {{0, Do::kMap},
