@@ -3,8 +3,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <future>
 #include <mutex>
+
+#include "platform/host/logging.h"
 
 namespace {
 
@@ -70,9 +73,14 @@ std::shared_future<const Loading*> loading;
 void StartLoading(bool early) {
   std::call_once(loadStarted, [early] {
     // Never unloaded: its threads may run until the process ends.
-    auto load = [] {
+    auto load = [early] {
       static Loading result;
+      const auto start = std::chrono::steady_clock::now();
       result.loaded = LoadMpvLibrary(KBX_LIBMPV_SONAME, &result.library, &result.failure);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      qCInfo(lcPlayer, "libmpv %s in %.1f ms, %s", result.loaded ? "loaded" : "failed to load",
+             took.count(), early ? "ahead of the first file" : "for the first file");
       return static_cast<const Loading*>(&result);
     };
     loading = std::async(early ? std::launch::async : std::launch::deferred, load).share();

@@ -19,7 +19,10 @@ export QT_LOGGING_RULES="kestrelbox.player.info=true"
 start_program
 wait_for_window 1
 geometry "$window"
-open_file "$X" "$Y" "$work/tracks.mkv"
+# libmpv loads while the open dialog is up, not after the file is chosen.
+click_file_button "$X" "$Y"
+wait_for 10 "libmpv loaded ahead of the first file" grep -q "libmpv loaded in .* ahead of the first file" "$work/program.log"
+choose_in_open_dialog "$work/tracks.mkv"
 wait_for 15 "the file to open" opened
 wait_for 15 "the position to move" playing 0.5
 
