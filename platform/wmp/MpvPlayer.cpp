@@ -108,6 +108,27 @@ void ForwardLogMessage(const mpv_event_log_message& message) {
   }
 }
 
+// A property's value as libmpv gives it, read as the type it comes in.
+struct PropertyValue {
+  const mpv_event_property& property;
+
+  std::optional<double> Number() const {
+    if (property.format == MPV_FORMAT_DOUBLE) return *static_cast<double*>(property.data);
+    if (property.format == MPV_FORMAT_INT64) {
+      return static_cast<double>(*static_cast<std::int64_t*>(property.data));
+    }
+    return std::nullopt;
+  }
+  std::optional<bool> Flag() const {
+    if (property.format != MPV_FORMAT_FLAG) return std::nullopt;
+    return *static_cast<int*>(property.data) != 0;
+  }
+  std::optional<std::string> Text() const {
+    if (property.format != MPV_FORMAT_STRING) return std::nullopt;
+    return std::string(*static_cast<char**>(property.data));
+  }
+};
+
 }  // namespace
 
 MpvPlayer::MpvPlayer() {
@@ -616,45 +637,33 @@ void MpvPlayer::OnCommandReply(const mpv_event& event) {
 }
 
 void MpvPlayer::OnProperty(std::uint64_t id, const mpv_event_property& property) {
-  const bool isDouble = property.format == MPV_FORMAT_DOUBLE;
-  const bool isFlag = property.format == MPV_FORMAT_FLAG;
+  const PropertyValue value{property};
   switch (id) {
     case kTimePos:
-      if (isDouble) OnClock(*static_cast<double*>(property.data));
-      if (property.format == MPV_FORMAT_INT64) {
-        OnClock(static_cast<double>(*static_cast<std::int64_t*>(property.data)));
-      }
+      if (auto seconds = value.Number()) OnClock(*seconds);
       return;
     case kDuration:
-      if (isDouble) machine_.DurationChanged(*static_cast<double*>(property.data));
+      if (auto seconds = value.Number()) machine_.DurationChanged(*seconds);
       ShowTimes();
       break;
     case kPause:
-      if (isFlag) machine_.PauseChanged(*static_cast<int*>(property.data) != 0);
+      if (auto paused = value.Flag()) machine_.PauseChanged(*paused);
       UpdateTransport();
       break;
     case kVolume:
-      if (!isDouble) return;
-      volume_ = static_cast<int>(std::lround(*static_cast<double*>(property.data)));
-      if (view_) view_->SetVolume(volume_);
+      if (auto volume = value.Number()) OnVolume(static_cast<int>(std::lround(*volume)));
       break;
     case kMute:
-      if (!isFlag) return;
-      muted_ = *static_cast<int*>(property.data) != 0;
-      if (view_) view_->SetMuted(muted_);
+      if (auto muted = value.Flag()) OnMute(*muted);
       break;
     case kTitle:
-      machine_.TitleChanged(property.format == MPV_FORMAT_STRING
-                                ? std::string(*static_cast<char**>(property.data))
-                                : std::string());
+      machine_.TitleChanged(value.Text().value_or(""));
       break;
     case kPicture:
       OnPicture(property.format != MPV_FORMAT_NONE);
       return;
     case kVideoOutput:
-      if (property.format == MPV_FORMAT_STRING) {
-        engine_->NoteVideoOutput(*static_cast<char**>(property.data));
-      }
+      if (auto name = value.Text()) engine_->NoteVideoOutput(name->c_str());
       return;
     case kTracks:
       tracks_ = property.format == MPV_FORMAT_NODE
@@ -664,15 +673,24 @@ void MpvPlayer::OnProperty(std::uint64_t id, const mpv_event_property& property)
     case kAudioTrack:
     case kSubtitleTrack:
       // What plays, as libmpv tells it: after a choice, and after a hand-over.
-      if (property.format == MPV_FORMAT_STRING) {
-        qCInfo(lcPlayer, "%s track: %s", id == kAudioTrack ? "audio" : "subtitle",
-               *static_cast<char**>(property.data));
+      if (auto track = value.Text()) {
+        qCInfo(lcPlayer, "%s track: %s", id == kAudioTrack ? "audio" : "subtitle", track->c_str());
       }
       return;
     default:
       return;
   }
   Changed();
+}
+
+void MpvPlayer::OnVolume(int volume) {
+  volume_ = volume;
+  if (view_) view_->SetVolume(volume_);
+}
+
+void MpvPlayer::OnMute(bool muted) {
+  muted_ = muted;
+  if (view_) view_->SetMuted(muted_);
 }
 
 void MpvPlayer::OnClock(double seconds) {

@@ -139,6 +139,8 @@ class MpvPlayer : public QObject {
   void OnCommandReply(const mpv_event& event);
   void OnProperty(std::uint64_t id, const mpv_event_property& property);
   void OnClock(double seconds);
+  void OnVolume(int volume);
+  void OnMute(bool muted);
   void OnPicture(bool shown);
 
   std::unique_ptr<MpvEngine> engine_;  // the core and its window, handed on when closed
