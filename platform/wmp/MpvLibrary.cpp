@@ -93,6 +93,10 @@ void PreloadMpv() {
   StartLoading(true);
 }
 
+bool MpvLoadFinished() {
+  return loading.valid() && loading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 const MpvLibrary* LoadedMpv(std::string* error) {
   StartLoading(false);
   const Loading* result = loading.get();

@@ -41,6 +41,10 @@ bool LoadMpvLibrary(const char* soname, MpvLibrary* library, std::string* error)
 // call, or once the library is loaded.
 void PreloadMpv();
 
+// True once loading has ended, loaded or not: LoadedMpv() then answers without waiting. Starts
+// nothing itself. GUI thread only.
+bool MpvLoadFinished();
+
 // The program's libmpv, loaded at the first call (or waited for, when PreloadMpv started it); null,
 // with the reason in `error`, when it cannot be loaded.
 const MpvLibrary* LoadedMpv(std::string* error = nullptr);

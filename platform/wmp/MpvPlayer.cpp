@@ -3,8 +3,10 @@
 
 #include <mpv/client.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
@@ -162,9 +164,31 @@ MpvPlayer::MpvPlayer() {
   if (engine_) StartEngine();
   view_->SetVolume(Volume());
   UpdateTransport();
-  // libmpv loads while the user chooses the first file, rather than after.
-  static const bool listening = (AddOpenDialogListener(&PreloadMpv), true);
+  // libmpv loads while the user chooses the first file, rather than after, and the newest
+  // player then starts its engine.
+  static const bool listening = (AddOpenDialogListener(&MpvPlayer::WarmUpWhileChoosing), true);
   (void)listening;
+  Newest() = this;
+}
+
+QPointer<MpvPlayer>& MpvPlayer::Newest() {
+  static QPointer<MpvPlayer> newest;
+  return newest;
+}
+
+void MpvPlayer::WarmUpWhileChoosing() {
+  PreloadMpv();
+  // Once libmpv has loaded on its own thread, the player the dialog will give its file to starts
+  // its engine and video output while the user still chooses: the first file then opens as fast
+  // as a later one. Without libmpv nothing happens until a file is given, which then says why.
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    if (!MpvLoadFinished()) return;
+    poll->deleteLater();
+    if (MpvPlayer* player = Newest(); player && LoadedMpv()) player->EnsureEngine();
+  });
+  poll->start();
 }
 
 MpvPlayer::~MpvPlayer() {

@@ -115,6 +115,8 @@ class MpvPlayer : public QObject {
   void closing();
 
  private:
+  static QPointer<MpvPlayer>& Newest();
+  static void WarmUpWhileChoosing();
   bool EnsureEngine();
   void StartEngine();
   void ShowEngine();
