@@ -27,6 +27,11 @@ class ControlEventFilter : public QObject {
         // The window exists from here on: a pending auto-size takes effect.
         if (auto* container = dynamic_cast<TWinControl*>(control_)) container->FitToChildren();
         break;
+      case QEvent::PaletteChange:
+      case QEvent::ApplicationPaletteChange:
+        // System colours are resolved as the control paints: a new desktop theme repaints it.
+        control_->Widget()->update();
+        break;
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (control_->ClicksOnRelease() && mouse->button() == Qt::LeftButton &&
