@@ -16,6 +16,7 @@
 #include "platform/host/heap.h"
 #include "platform/host/host.h"
 #include "platform/vcl/ErrorBoundary.h"
+#include "platform/vcl/FocusRing.h"
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/QtBridge.h"
@@ -479,6 +480,7 @@ void TApplication::Initialize() {
     d->ownApp = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallFocusRing();
   InstallFontSubstitutions();
   CoInitialize(nullptr);
   if (g_classRegistration) g_classRegistration();
