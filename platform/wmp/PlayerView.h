@@ -4,18 +4,24 @@
 // Keys with the picture (or the bar) focused: Space plays or pauses, Left/Right seek 5 s,
 // Up/Down change the volume by 5, M mutes, Esc leaves full screen. The wheel over the picture
 // changes the volume; a double-click on it toggles full screen.
+// To assistive technology every control has a name in the user's language: the picture (an
+// image, named for what plays), play/pause by what it does, stop, mute as a toggle, the position
+// as a time and the volume in percent; a slider set through assistive technology seeks or sets
+// the volume as a drag does, and a message on the picture is announced as an alert.
 #pragma once
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
+#include "platform/wmp/AccessibleWidgets.h"
+
 class QLabel;
-class QSlider;
 class QToolButton;
 class QMouseEvent;
 
 // The native child window that libmpv draws into; a click on it is the control's click.
-class VideoSurface : public QWidget {
+class VideoSurface : public PictureSurface {
  public:
   explicit VideoSurface(QWidget* parent);
   std::function<void(QMouseEvent*)> onClick;
@@ -25,6 +31,8 @@ class VideoSurface : public QWidget {
 };
 
 class PlayerView : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(PlayerView)
+
  public:
   PlayerView();
   ~PlayerView() override;
@@ -40,6 +48,8 @@ class PlayerView : public QWidget {
   void SetMuted(bool muted);
   void SetVolume(int volume);
   int VolumeShown() const;
+  // The picture's accessible name: what plays (its title), or, empty, the picture as such.
+  void SetPictureName(const QString& name);
 
   // Full screen for the view alone: it leaves its container for a full-screen window of its own
   // and returns there. The surface keeps its native window throughout, so libmpv draws on.
@@ -63,15 +73,20 @@ class PlayerView : public QWidget {
   void RequestFullScreen(bool on);
   void SeekBy(double seconds);
   void ChangeVolume(int by);
+  // The buttons' pictures for the state shown, in the bar's colours.
+  void ShowIcons();
 
   VideoSurface* surface_;
-  QLabel* message_;
+  AlertLabel* message_;
+  QWidget* bar_ = nullptr;
   QToolButton* playPause_;
   QToolButton* stop_;
-  QSlider* position_;
+  AccessibleSlider* position_;
   QLabel* times_;
   QToolButton* mute_;
-  QSlider* volume_;
+  AccessibleSlider* volume_;
+  bool paused_ = true;
+  bool muted_ = false;
   bool dragging_ = false;
   QPointer<QWidget> stage_;  // the full-screen window, while there is one
   QPointer<QWidget> home_;   // the container to return to from full screen
