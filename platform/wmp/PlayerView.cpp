@@ -40,6 +40,11 @@ QToolButton* MakeButton(QWidget* parent, const char* name, const QString& tip,
   return button;
 }
 
+// Names `widget` for assistive technology; a name it has already is not announced again.
+void SetSpokenName(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
 // A black background, so that the picture's frame looks like the picture's own edge.
 void PaintBlack(QWidget* widget) {
   widget->setAutoFillBackground(true);
@@ -203,7 +208,7 @@ void PlayerView::SetPaused(bool paused) {
   paused_ = paused;
   ShowIcons();
   playPause_->setToolTip(paused ? tr("Play (Space)") : tr("Pause (Space)"));
-  playPause_->setAccessibleName(paused ? tr("Play") : tr("Pause"));
+  SetSpokenName(playPause_, paused ? tr("Play") : tr("Pause"));
 }
 
 void PlayerView::SetMuted(bool muted) {
@@ -226,7 +231,7 @@ void PlayerView::ShowIcons() {
 }
 
 void PlayerView::SetPictureName(const QString& name) {
-  surface_->setAccessibleName(name.isEmpty() ? tr("Picture") : name);
+  SetSpokenName(surface_, name.isEmpty() ? tr("Picture") : name);
 }
 
 void PlayerView::SetVolume(int volume) {
