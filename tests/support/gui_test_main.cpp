@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Widget and player tests run under Qt's offscreen platform, with the class library's
-// application object initialised as the program does it.
+// application object initialised as the program does it, and read the program's texts in
+// English whatever the machine's language.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <cstdlib>
 
 #include "platform/vcl/Forms.h"
+#include "tests/support/translations.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the X11 tests set xcb before
   QApplication app(argc, argv);
   Application->Initialize();
+  InstallTranslations(English());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

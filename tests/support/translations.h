@@ -1,18 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's translations for one language while a test needs them; those of the test's own
-// locale come back after.
+// The program's translations for one language while a test needs them; the English ones, which
+// the tests read otherwise (gui_test_main.cpp), come back after.
 #pragma once
 #include <QLocale>
 
 #include "platform/vcl/Translations.h"
-
-class ScopedTranslations {
- public:
-  explicit ScopedTranslations(const QLocale& locale) { InstallTranslations(locale); }
-  ~ScopedTranslations() { InstallTranslations(QLocale()); }
-  ScopedTranslations(const ScopedTranslations&) = delete;
-  ScopedTranslations& operator=(const ScopedTranslations&) = delete;
-};
 
 inline QLocale Japanese() {
   return QLocale(QLocale::Japanese, QLocale::Japan);
@@ -20,3 +12,11 @@ inline QLocale Japanese() {
 inline QLocale English() {
   return QLocale(QLocale::English, QLocale::UnitedStates);
 }
+
+class ScopedTranslations {
+ public:
+  explicit ScopedTranslations(const QLocale& locale) { InstallTranslations(locale); }
+  ~ScopedTranslations() { InstallTranslations(English()); }
+  ScopedTranslations(const ScopedTranslations&) = delete;
+  ScopedTranslations& operator=(const ScopedTranslations&) = delete;
+};
