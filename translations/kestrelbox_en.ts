@@ -38,6 +38,10 @@
 <context>
     <name>MpvPlayer</name>
     <message>
+        <source>The media player cannot start: libmpv is not installed.</source>
+        <translation>The media player cannot start: libmpv is not installed.</translation>
+    </message>
+    <message>
         <source>The media player could not be started.</source>
         <translation>The media player could not be started.</translation>
     </message>

@@ -38,6 +38,10 @@
 <context>
     <name>MpvPlayer</name>
     <message>
+        <source>The media player cannot start: libmpv is not installed.</source>
+        <translation>メディアプレーヤーを起動できません: libmpv がインストールされていません。</translation>
+    </message>
+    <message>
         <source>The media player could not be started.</source>
         <translation>メディアプレーヤーを起動できませんでした。</translation>
     </message>
