@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Widget and player tests run under Qt's offscreen platform, with the class library's
-// application object initialised as the program does it, and read the program's texts in
-// English whatever the machine's language.
+// application object initialised as the program does it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +13,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the X11 tests set xcb before
   QApplication app(argc, argv);
   Application->Initialize();
+  // The program's texts in English, whatever the machine's language.
   InstallTranslations(English());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
