@@ -37,19 +37,21 @@ class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterf
     return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
   }
   void doAction(const QString& action) override {
-    // As the arrow keys do.
-    if (action == increaseAction())
-      Slider()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    else if (action == decreaseAction())
-      Slider()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    else
+    if (action != increaseAction() && action != decreaseAction()) {
       QAccessibleWidget::doAction(action);
+      return;
+    }
+    // As the arrow keys do, where the slider takes them.
+    if (!Slider()->isEnabled()) return;
+    Slider()->triggerAction(action == increaseAction() ? QAbstractSlider::SliderSingleStepAdd
+                                                       : QAbstractSlider::SliderSingleStepSub);
   }
 
   QVariant currentValue() const override { return Slider()->value(); }
   void setCurrentValue(const QVariant& value) override {
     AccessibleSlider* slider = Slider();
-    slider->setValue(value.toInt());  // clamped to the range; tells valueChanged
+    if (!slider->isEnabled()) return;  // no hand moves a slider that is off
+    slider->setValue(value.toInt());   // clamped to the range; tells valueChanged
     if (slider->onValueSet) slider->onValueSet(slider->value());
   }
   QVariant maximumValue() const override { return Slider()->maximum(); }

@@ -158,6 +158,13 @@ TEST_F(TransportA11y, ASliderSetThroughAccessibilitySeeksAndSetsTheVolume) {
     EXPECT_EQ(seeks_, std::vector<double>{s.sought}) << s.set;
     EXPECT_EQ(ValueOf("Position")->currentValue().toDouble(), s.sought * 10) << s.set;
   }
+  // A slider that is off moves for nobody.
+  seeks_.clear();
+  Child("Position")->setEnabled(false);
+  ValueOf("Position")->setCurrentValue(300);
+  EXPECT_TRUE(seeks_.empty());
+  Child("Position")->setEnabled(true);
+
   ASSERT_NE(ValueOf("Volume"), nullptr);
   seeks_.clear();
   for (int volume : {30, 100, 0}) {
