@@ -58,6 +58,13 @@ start_accessibility() {
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
+# Keeps a tree where KBX_E2E_ARTIFACTS says, for a reader of the run.
+keep() {
+  [ -n "${KBX_E2E_ARTIFACTS:-}" ] || return 0
+  mkdir -p "$KBX_E2E_ARTIFACTS"
+  cp "$1" "$KBX_E2E_ARTIFACTS/a11y-$(basename "$1")"
+}
+
 # Fails unless every role and name of the table (one "ROLE|NAME" a line) is a visible node.
 expect_nodes() {
   local role name
@@ -74,6 +81,7 @@ wait_for_main_window
 wait_for 20 "the program on the accessibility bus" tree present "$program"
 
 tree dump "$program" >"$work/main.tree" || fail "could not read the main window's tree"
+keep "$work/main.tree"
 tree check "$program" >"$work/main.check" ||
   fail "the main window has controls a listener cannot use: $(cat "$work/main.check")"
 expect_nodes "$work/main.tree" <<'NODES'
@@ -100,6 +108,7 @@ dialog=$window
 wait_for 20 "the dialog on the accessibility bus" tree present "$program" "$title"
 
 tree dump "$program" >"$work/both.tree" || fail "could not read the windows' trees"
+keep "$work/both.tree"
 tree check "$program" >"$work/both.check" ||
   fail "the windows have controls a listener cannot use: $(cat "$work/both.check")"
 expect_nodes "$work/both.tree" <<NODES
