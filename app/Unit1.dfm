@@ -36,6 +36,7 @@ object Form1: TForm1
       Width = 97
       Height = 25
       Caption = 'ファイル選択'
+      Hint = 'Choose file'
       TabOrder = 0
       OnClick = Button1Click
     end
@@ -45,6 +46,7 @@ object Form1: TForm1
       Width = 97
       Height = 25
       Caption = 'バージョン'
+      Hint = 'Version'
       TabOrder = 1
       OnClick = Button2Click
     end
@@ -60,6 +62,7 @@ object Form1: TForm1
       Font.Height = -13
       Font.Name = 'Webdings'
       Font.Style = []
+      Hint = 'Back 30 seconds'
       ParentFont = False
       TabOrder = 2
       OnClick = Button3Click
@@ -76,6 +79,7 @@ object Form1: TForm1
       Font.Height = -13
       Font.Name = 'Webdings'
       Font.Style = []
+      Hint = 'Back 15 seconds'
       ParentFont = False
       TabOrder = 3
       OnClick = Button3Click
@@ -92,6 +96,7 @@ object Form1: TForm1
       Font.Height = -13
       Font.Name = 'Webdings'
       Font.Style = []
+      Hint = 'Forward 15 seconds'
       ParentFont = False
       TabOrder = 4
       OnClick = Button3Click
@@ -108,6 +113,7 @@ object Form1: TForm1
       Font.Height = -13
       Font.Name = 'Webdings'
       Font.Style = []
+      Hint = 'Forward 30 seconds'
       ParentFont = False
       TabOrder = 5
       OnClick = Button3Click

@@ -10,6 +10,7 @@
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredIdents.h"
+#include "platform/vcl/Translations.h"
 
 // Watches a control's widget for what Qt tells as events: size changes and clicks.
 class ControlEventFilter : public QObject {
@@ -26,6 +27,11 @@ class ControlEventFilter : public QObject {
       case QEvent::Show:
         // The window exists from here on: a pending auto-size takes effect.
         if (auto* container = dynamic_cast<TWinControl*>(control_)) container->FitToChildren();
+        break;
+      case QEvent::PaletteChange:
+      case QEvent::ApplicationPaletteChange:
+        // System colours are resolved as the control paints: a new desktop theme repaints it.
+        control_->Widget()->update();
         break;
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -181,8 +187,26 @@ void TControl::SetCursor(TCursor cursor) {
     d->widget->unsetCursor();
 }
 
+std::string GetShortHint(const std::string& hint) {
+  return hint.substr(0, hint.find('|'));
+}
+
+std::string GetLongHint(const std::string& hint) {
+  const auto bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+
 void TControl::ApplyHint() {
-  if (d->widget) d->widget->setToolTip(FShowHint ? AnsiToQString(FHint) : QString());
+  if (!d->widget) return;
+  d->widget->setToolTip(FShowHint ? LayoutText(*this, GetShortHint(FHint)) : QString());
+  ApplyAccessibleHint();
+}
+
+void TControl::ApplyAccessibleHint() {
+  d->widget->setAccessibleName(LayoutText(*this, GetShortHint(FHint)));
+  const bool described = FHint.find('|') != std::string::npos;
+  d->widget->setAccessibleDescription(described ? LayoutText(*this, GetLongHint(FHint))
+                                                : QString());
 }
 
 void TControl::SetTabOrder(int order) {

@@ -2,6 +2,12 @@
 // Controls: bounds, alignment, visibility, parent, caption, colour, font, cursor, hint, tab order
 // and the click event. Each control is one Qt widget, kept out of sight behind QWidget's
 // forward declaration. Positions are logical pixels; Qt scales them for the screen.
+//
+// A hint is "short|long" (either part may stand alone): the short part is the tooltip when
+// ShowHint is on, and names the control for assistive technology (a screen reader) whatever
+// ShowHint says; the long part, when there is a "|", describes it. Both are read in the user's
+// language (Translations.h); a control with no hint is named as Qt names its widget (a button by
+// its text). Labels are named by their captions instead (StdCtrls.h).
 #pragma once
 #include <memory>
 #include <string>
@@ -15,6 +21,10 @@ class QWidget;
 class TWinControl;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// The parts of a hint: before the first "|", and after it (the whole hint when it has none).
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
 
 class TControl : public TComponent {
  public:
@@ -86,6 +96,8 @@ class TControl : public TComponent {
   virtual void ApplyColor() {}
   // Called after the control's size changed.
   virtual void Resized() {}
+  // Names and describes the control's widget for assistive technology from its hint.
+  virtual void ApplyAccessibleHint();
   // True when a left-button release on the widget is the control's click; widgets that report
   // their own clicks (push buttons) say false.
   virtual bool ClicksOnRelease() const { return true; }

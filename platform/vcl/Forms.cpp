@@ -16,12 +16,15 @@
 #include "platform/host/heap.h"
 #include "platform/host/host.h"
 #include "platform/host/session_bus.h"
+#include "platform/vcl/AccessibleControls.h"
 #include "platform/vcl/ErrorBoundary.h"
+#include "platform/vcl/FocusRing.h"
 #include "platform/vcl/GestureTracker.h"
 #include "platform/vcl/LayoutLoader.h"
 #include "platform/vcl/ProcessEnd.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredIdents.h"
+#include "platform/vcl/Translations.h"
 #include "platform/vcl/X11Window.h"
 #include "platform/win32/filenames.h"
 #include "platform/win32/module.h"
@@ -58,9 +61,11 @@ int g_frameHeight = 27;
 bool TFormModal(const TForm* form);
 
 // The form's top-level window: tells the form of showing, moving, closing, keys and painting.
-class FormWidget : public QWidget {
+class FormWidget : public QWidget, public ControlWidget {
  public:
-  explicit FormWidget(TForm* form) : form_(form) {}
+  explicit FormWidget(TForm* form) : ControlWidget(form, Kind::Form), form_(form) {
+    InstallControlAccessibility();
+  }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -328,6 +333,8 @@ void TForm::ApplyFitSize(int width, int height) {
 
 void TForm::ApplyCaption() {
   Widget()->setWindowTitle(AnsiToQString(Caption()));
+  // The main form is named after the application; its caption describes it.
+  if (Application->MainForm() == this) AnnounceDescriptionChange(Widget());
 }
 
 void TForm::ApplyColor() {
@@ -484,6 +491,8 @@ void TApplication::Initialize() {
     d->ownApp = std::make_unique<QApplication>(argc, argv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallTranslations();
+  InstallFocusRing();
   InstallFontSubstitutions();
   CoInitialize(nullptr);
   if (g_classRegistration) g_classRegistration();

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/vcl/AccessibleControls.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredIdents.h"
+#include "platform/vcl/Translations.h"
 
 namespace {
 
@@ -90,9 +92,11 @@ void TButton::ApplyFont() {
   ApplyCaption();
 }
 
-class LabelWidget : public QWidget {
+class LabelWidget : public QWidget, public ControlWidget {
  public:
-  explicit LabelWidget(TLabel* label) : label_(label) {}
+  explicit LabelWidget(TLabel* label) : ControlWidget(label, Kind::Label), label_(label) {
+    InstallControlAccessibility();
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     if (!label_->FTransparent) painter.fillRect(rect(), ToQColor(label_->Color()));
@@ -132,7 +136,18 @@ void TLabel::SetLayout(TTextLayout layout) {
 
 void TLabel::ApplyCaption() {
   AdjustSize();
-  if (Widget()) Widget()->update();
+  if (!Widget()) return;
+  Widget()->update();
+  // A refresh that writes the same text again tells a listener nothing.
+  if (Caption() != FAnnouncedCaption) {
+    FAnnouncedCaption = Caption();
+    AnnounceNameChange(Widget());
+  }
+}
+
+void TLabel::ApplyAccessibleHint() {
+  // The caption names the label; the hint, all of it unless it has a long part, describes it.
+  if (Widget()) Widget()->setAccessibleDescription(LayoutText(*this, GetLongHint(Hint())));
 }
 
 void TLabel::ApplyFont() {

@@ -17,7 +17,9 @@ class TButton : public TWinControl {
 
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
-// A label paints its caption itself: transparent or filled with its colour, one line.
+// A label paints its caption itself: transparent or filled with its colour, one line. To
+// assistive technology it is text named by its caption, or a link when it has an OnClick; a
+// change of caption is announced, and only a change (AccessibleControls.h). Its hint describes it.
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* AOwner);
@@ -33,10 +35,13 @@ class TLabel : public TControl {
   void ApplyCaption() override;
   void ApplyFont() override;
   void ApplyColor() override;
+  void ApplyAccessibleHint() override;
 
  private:
   friend class LabelWidget;
+  friend class LabelAccessible;
   void AdjustSize();
+  std::string FAnnouncedCaption;
   bool FAutoSize = true;
   bool FTransparent = false;
   TTextLayout FLayout = tlTop;

@@ -514,6 +514,8 @@ void MpvPlayer::UpdateTransport() {
 }
 
 void MpvPlayer::Changed() {
+  // A listener hears the picture named after what plays.
+  if (view_) view_->SetPictureName(MediaTitle());
   emit stateChanged();
 }
 

@@ -9,16 +9,16 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QShortcut>
-#include <QSlider>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <utility>
 
+#include "platform/vcl/FocusRing.h"
 #include "platform/wmp/TimeLabel.h"
+#include "platform/wmp/TransportIcons.h"
 
 namespace {
 
@@ -46,39 +46,35 @@ QStyle* SliderStyle() {
   return style;
 }
 
-// The buttons' pictures, made once for the process. Qt caches an icon's drawn pixmaps under the
-// icon's own key, so a new icon for every player and every play/pause would pile up in that
-// cache with each rebuild.
-const QIcon& TransportIcon(QStyle::StandardPixmap which) {
-  static std::map<QStyle::StandardPixmap, QIcon>* icons = nullptr;
-  if (!icons) {
-    icons = new std::map<QStyle::StandardPixmap, QIcon>;
-    // Pixmaps must go before the application does.
-    qAddPostRoutine([] { delete std::exchange(icons, nullptr); });
-  }
-  auto [entry, added] = icons->try_emplace(which);
-  if (added) entry->second = QApplication::style()->standardIcon(which);
-  return entry->second;
-}
-
-QToolButton* MakeButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name,
-                        const QString& tip) {
+// A bar button: its picture comes with the state it shows (ShowIcons).
+QToolButton* MakeButton(QWidget* parent, const char* name, const QString& tip,
+                        const QString& spoken) {
   auto* button = new QToolButton(parent);
-  button->setIcon(TransportIcon(icon));
   button->setObjectName(name);
   button->setToolTip(tip);
+  button->setAccessibleName(spoken);
   button->setAutoRaise(true);
   return button;
 }
 
+// Names `widget` for assistive technology; a name it has already is not announced again.
+void SetSpokenName(QWidget* widget, const QString& name) {
+  if (widget->accessibleName() != name) widget->setAccessibleName(name);
+}
+
+// A black background, so that the picture's frame looks like the picture's own edge.
+void PaintBlack(QWidget* widget) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  widget->setPalette(palette);
+}
+
 }  // namespace
 
-VideoSurface::VideoSurface(QWidget* parent) : QWidget(parent) {
+VideoSurface::VideoSurface(QWidget* parent) : PictureSurface(parent) {
   setObjectName("VideoSurface");
-  setAutoFillBackground(true);
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  setPalette(palette);
+  PaintBlack(this);
   setMouseTracking(false);
   // A click on the picture gives it the keys; Tab reaches it too.
   setFocusPolicy(Qt::StrongFocus);
@@ -93,38 +89,58 @@ void VideoSurface::mouseReleaseEvent(QMouseEvent* event) {
 
 PlayerView::PlayerView() {
   setObjectName("PlayerView");
-  surface_ = new VideoSurface(this);
+  // The picture sits in a black frame as wide as the focus ring: libmpv's window covers the
+  // picture, the ring goes round it.
+  auto* frame = new QWidget(this);
+  frame->setObjectName("PictureFrame");
+  PaintBlack(frame);
+  auto* framing = new QVBoxLayout(frame);
+  framing->setContentsMargins(kFocusRingWidth, kFocusRingWidth, kFocusRingWidth, kFocusRingWidth);
+  surface_ = new VideoSurface(frame);
+  framing->addWidget(surface_);
   surface_->installEventFilter(this);
-  message_ = new QLabel(surface_);
+  SetPictureName(QString());
+  message_ = new AlertLabel(surface_);
   message_->setObjectName("PlayerMessage");
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
   message_->setStyleSheet("color: white; background: transparent;");
   message_->hide();
 
-  auto* bar = new QWidget(this);
+  bar_ = new QWidget(this);
+  auto* bar = bar_;
   bar->setObjectName("TransportBar");
-  // The bar keeps the system's colours whatever the host paints behind the control.
+  // The bar paints itself in the desktop's colours, whatever the host paints behind the
+  // control, and follows a change of theme; its pictures follow it (eventFilter).
   bar->setAutoFillBackground(true);
-  bar->setPalette(QApplication::palette());
-  playPause_ = MakeButton(bar, QStyle::SP_MediaPlay, "PlayPause", tr("Play (Space)"));
-  stop_ = MakeButton(bar, QStyle::SP_MediaStop, "Stop", tr("Stop"));
-  position_ = new QSlider(Qt::Horizontal, bar);
+  bar->installEventFilter(this);
+  playPause_ = MakeButton(bar, "PlayPause", tr("Play (Space)"), tr("Play"));
+  stop_ = MakeButton(bar, "Stop", tr("Stop"), tr("Stop"));
+  position_ = new AccessibleSlider(Qt::Horizontal, bar);
   position_->setObjectName("Position");
   position_->setToolTip(tr("Position (Left/Right: 5 seconds)"));
+  position_->setAccessibleName(tr("Position"));
+  position_->valueText = [](int value, int maximum) {
+    return tr("%1 of %2").arg(FormatTime(value / 10.0), FormatTime(maximum / 10.0));
+  };
   position_->setRange(0, 0);
   position_->setSingleStep(static_cast<int>(kSeekStep * 10));  // tenths of a second
   times_ = new TimeLabel(bar);
   times_->setObjectName("Times");
-  mute_ = MakeButton(bar, QStyle::SP_MediaVolume, "Mute", tr("Mute (M)"));
-  volume_ = new QSlider(Qt::Horizontal, bar);
+  times_->setAccessibleName(tr("Time"));
+  mute_ = MakeButton(bar, "Mute", tr("Mute (M)"), tr("Mute"));
+  mute_->setCheckable(true);  // checked while muted (SetMuted)
+  volume_ = new AccessibleSlider(Qt::Horizontal, bar);
   volume_->setObjectName("Volume");
   volume_->setToolTip(tr("Volume (Up/Down)"));
+  volume_->setAccessibleName(tr("Volume"));
+  volume_->valueText = [](int value, int) { return tr("%1%").arg(value); };
   volume_->setRange(0, 100);
   volume_->setSingleStep(kVolumeStep);
   volume_->setFixedWidth(80);
   position_->setStyle(SliderStyle());
   volume_->setStyle(SliderStyle());
+  ShowIcons();
 
   // Tab walks the bar after the picture; a click on the bar leaves the keys with the picture.
   QWidget* chain[] = {surface_, playPause_, stop_, position_, mute_, volume_};
@@ -145,7 +161,7 @@ PlayerView::PlayerView() {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(surface_, 1);
+  column->addWidget(frame, 1);
   column->addWidget(bar);
 
   connect(playPause_, &QToolButton::clicked, [this] {
@@ -154,7 +170,8 @@ PlayerView::PlayerView() {
   connect(stop_, &QToolButton::clicked, [this] {
     if (onStop) onStop();
   });
-  connect(mute_, &QToolButton::clicked, [this] {
+  // A click, and assistive technology's toggle, which clicks nothing; SetMuted says nothing here.
+  connect(mute_, &QToolButton::toggled, [this] {
     if (onMute) onMute();
   });
   connect(position_, &QSlider::sliderPressed, [this] {
@@ -179,6 +196,10 @@ PlayerView::PlayerView() {
     // Page steps and keys seek at once; a drag seeks when released.
     if (action != QAbstractSlider::SliderMove && onSeek) onSeek(position_->sliderPosition() / 10.0);
   });
+  // A position set through assistive technology seeks as the end of a drag does.
+  position_->onValueSet = [this](int value) {
+    if (!dragging_ && onSeek) onSeek(value / 10.0);
+  };
   connect(volume_, &QSlider::valueChanged, [this](int value) {
     if (onVolume) onVolume(value);
   });
@@ -190,9 +211,8 @@ PlayerView::~PlayerView() {
 }
 
 void PlayerView::ShowMessage(const QString& text) {
-  message_->setText(text);
   message_->setGeometry(surface_->rect().adjusted(8, 8, -8, -8));
-  message_->show();
+  message_->Alert(text);
 }
 
 void PlayerView::ClearMessage() {
@@ -279,7 +299,7 @@ void PlayerView::AddWindowKeys() {
 
 void PlayerView::OpenMenu(QPoint global) {
   PlayerMenuState state;
-  state.playing = !offersPlay_;
+  state.playing = !paused_;
   state.hasMedia = hasMedia_;
   state.fullScreen = FullScreen();
   if (tracks) state.tracks = tracks();
@@ -298,14 +318,33 @@ void PlayerView::OpenMenu(QPoint global) {
 }
 
 void PlayerView::SetPaused(bool paused) {
-  offersPlay_ = paused;
-  playPause_->setIcon(TransportIcon(paused ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+  paused_ = paused;
+  ShowIcons();
   playPause_->setToolTip(paused ? tr("Play (Space)") : tr("Pause (Space)"));
+  SetSpokenName(playPause_, paused ? tr("Play") : tr("Pause"));
 }
 
 void PlayerView::SetMuted(bool muted) {
-  mute_->setIcon(TransportIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume));
+  muted_ = muted;
+  ShowIcons();
+  {
+    QSignalBlocker block(mute_);  // the player's state, not the user's wish
+    mute_->setChecked(muted);
+  }
   mute_->setToolTip(muted ? tr("Unmute (M)") : tr("Mute (M)"));
+}
+
+void PlayerView::ShowIcons() {
+  const QColor colour = TransportIconColour(bar_->palette());
+  playPause_->setIcon(
+      TransportIcon(paused_ ? TransportPicture::Play : TransportPicture::Pause, colour));
+  stop_->setIcon(TransportIcon(TransportPicture::Stop, colour));
+  mute_->setIcon(
+      TransportIcon(muted_ ? TransportPicture::Muted : TransportPicture::Volume, colour));
+}
+
+void PlayerView::SetPictureName(const QString& name) {
+  SetSpokenName(surface_, name.isEmpty() ? tr("Picture") : name);
 }
 
 void PlayerView::SetVolume(int volume) {
@@ -409,6 +448,10 @@ void PlayerView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool PlayerView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bar_) {
+    if (event->type() == QEvent::PaletteChange) ShowIcons();
+    return false;
+  }
   if (watched == stage_ && event->type() == QEvent::Close) {
     // Closing the full-screen window returns the view to its container rather than losing it.
     RequestFullScreen(false);

@@ -8,24 +8,29 @@
 // leaves it. The wheel over the picture changes the volume; a double-click on it toggles full
 // screen; a right-click opens the menu. A click on a slider's groove puts it there; dragging the
 // position seeks as the knob goes.
+// To assistive technology every control has a name in the user's language: the picture (an
+// image, named for what plays), play/pause by what it does, stop, mute as a toggle, the position
+// as a time and the volume in percent; a slider set through assistive technology seeks or sets
+// the volume as a drag does, and a message on the picture is announced as an alert.
 #pragma once
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
+#include "platform/wmp/AccessibleWidgets.h"
 #include "platform/wmp/PlayerMenu.h"
 
 class QLabel;
-class QSlider;
 class QToolButton;
 class QShortcut;
 class TimeLabel;
 class QMouseEvent;
 
 // The native child window that libmpv draws into; a click on it is the control's click.
-class VideoSurface : public QWidget {
+class VideoSurface : public PictureSurface {
  public:
   explicit VideoSurface(QWidget* parent);
   std::function<void(QMouseEvent*)> onClick;
@@ -37,6 +42,8 @@ class VideoSurface : public QWidget {
 };
 
 class PlayerView : public QWidget {
+  Q_DECLARE_TR_FUNCTIONS(PlayerView)
+
  public:
   PlayerView();
   ~PlayerView() override;
@@ -56,6 +63,8 @@ class PlayerView : public QWidget {
   void SetMuted(bool muted);
   void SetVolume(int volume);
   int VolumeShown() const;
+  // The picture's accessible name: what plays (its title), or, empty, the picture as such.
+  void SetPictureName(const QString& name);
 
   // Full screen for the view alone: it leaves its container for a full-screen window of its own
   // and returns there. The surface keeps its native window throughout, so libmpv draws on.
@@ -87,17 +96,21 @@ class PlayerView : public QWidget {
   void ChangeVolume(int by);
   void AddWindowKeys();
   void Scrub(int tenths);
+  // The buttons' pictures for the state shown, in the bar's colours.
+  void ShowIcons();
 
   VideoSurface* surface_;
-  QLabel* message_;
+  AlertLabel* message_;
+  QWidget* bar_ = nullptr;
   QToolButton* playPause_;
   QToolButton* stop_;
-  QSlider* position_;
+  AccessibleSlider* position_;
   TimeLabel* times_;
   QToolButton* mute_;
-  QSlider* volume_;
+  AccessibleSlider* volume_;
+  bool paused_ = true;
+  bool muted_ = false;
   bool dragging_ = false;
-  bool offersPlay_ = true;  // the play/pause button offers to play
   bool hasMedia_ = false;
   double duration_ = 0;
   QTimer scrub_;         // spaces the seeks of a drag

@@ -23,6 +23,12 @@ add_test(NAME e2e_sway COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_test.sh)
 set_tests_properties(e2e_sway PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")
 
+# Both windows as a screen reader meets them, over an AT-SPI bus of the test's own (at-spi2-core,
+# python3-pyatspi).
+add_test(NAME e2e_a11y COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/a11y_test.sh)
+set_tests_properties(e2e_a11y PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
+
 # The keys people expect of a player, and bad input chosen in the open dialog.
 foreach(name keys bad_input)
   add_test(NAME e2e_${name} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/${name}_test.sh)

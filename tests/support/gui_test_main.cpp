@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/vcl/Forms.h"
+#include "tests/support/translations.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the X11 tests set xcb before
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   setenv("KESTRELBOX_AO", "null", 0);
   QApplication app(argc, argv);
   Application->Initialize();
+  // The program's texts in English, whatever the machine's language.
+  InstallTranslations(English());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

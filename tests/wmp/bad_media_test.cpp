@@ -20,6 +20,7 @@
 #include "../support/test_media.h"
 #include "platform/wmp/MpvPlayer.h"
 #include "platform/wmp/PlayerView.h"
+#include "platform/wmp/TransportIcons.h"
 
 namespace {
 
@@ -80,8 +81,9 @@ class BadMediaTest : public ::testing::Test {
   static std::string Clip() { return media_->File("clip.mkv"); }
   bool OffersPlay() {
     auto* button = view_->findChild<QToolButton*>("PlayPause");
+    const QColor colour = TransportIconColour(button->parentWidget()->palette());
     return button->icon().pixmap(16, 16).toImage() ==
-           view_->style()->standardIcon(QStyle::SP_MediaPlay).pixmap(16, 16).toImage();
+           TransportIcon(TransportPicture::Play, colour).pixmap(16, 16).toImage();
   }
 
   static TempDir* media_;

@@ -4,6 +4,9 @@
 // bar's tooltips and keyboard order.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include "../support/test_media.h"
 #include "platform/wmp/MpvPlayer.h"
 #include "platform/wmp/PlayerView.h"
+#include "platform/wmp/TransportIcons.h"
 
 namespace {
 
@@ -69,8 +73,11 @@ class PlayerViewTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return player_->IsLoaded() && player_->Position() > 0.2; }));
   }
   QToolButton* Button(const char* name) { return view_->findChild<QToolButton*>(name); }
-  bool Shows(const char* button, QStyle::StandardPixmap icon) {
-    return Picture(Button(button)->icon()) == Picture(view_->style()->standardIcon(icon));
+  // Whether the button shows `picture`, drawn in the colour of the bar it is on.
+  bool Shows(const char* button, TransportPicture picture) {
+    QToolButton* shown = Button(button);
+    const QColor colour = TransportIconColour(shown->parentWidget()->palette());
+    return Picture(shown->icon()) == Picture(TransportIcon(picture, colour));
   }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(surface_, key, modifiers);
@@ -105,8 +112,8 @@ class PlayerViewTest : public ::testing::Test {
 TempDir* PlayerViewTest::media_ = nullptr;
 
 TEST_F(PlayerViewTest, TheTransportButtonOffersPlayUnlessPlaying) {
-  ASSERT_NE(Picture(view_->style()->standardIcon(QStyle::SP_MediaPlay)),
-            Picture(view_->style()->standardIcon(QStyle::SP_MediaPause)));
+  ASSERT_NE(Picture(TransportIcon(TransportPicture::Play, Qt::black)),
+            Picture(TransportIcon(TransportPicture::Pause, Qt::black)));
   TempDir dir;
   std::ofstream(dir.File("empty.mkv")).close();
   struct Step {
@@ -134,7 +141,8 @@ TEST_F(PlayerViewTest, TheTransportButtonOffersPlayUnlessPlaying) {
   for (const Step& step : steps) {
     step.act();
     ASSERT_TRUE(WaitFor(step.reached)) << step.state;
-    QStyle::StandardPixmap icon = step.offersPlay ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause;
+    const TransportPicture icon =
+        step.offersPlay ? TransportPicture::Play : TransportPicture::Pause;
     EXPECT_TRUE(WaitFor([&] { return Shows("PlayPause", icon); })) << step.state;
     EXPECT_TRUE(Button("PlayPause")->toolTip().startsWith(step.offersPlay ? "Play" : "Pause"))
         << step.state << ": " << Button("PlayPause")->toolTip().toStdString();
@@ -197,6 +205,32 @@ TEST_F(PlayerViewTest, LeftAndRightSeekFiveSecondsAndQuickPressesAddUp) {
       << at << " then " << player_->Position();
 }
 
+// Set through assistive technology, the sliders seek the player and set its volume, and the mute
+// toggle mutes it, as the user's own hand does.
+TEST_F(PlayerViewTest, AssistiveTechnologySeeksSetsTheVolumeAndMutes) {
+  Play();
+  Key(Qt::Key_Space);  // paused, so that the position stands still between looks
+  ASSERT_TRUE(WaitFor([&] { return player_->Paused(); }));
+  auto accessible = [&](const char* name) {
+    return QAccessible::queryAccessibleInterface(view_->findChild<QWidget*>(name));
+  };
+  QAccessibleValueInterface* position = accessible("Position")->valueInterface();
+  ASSERT_NE(position, nullptr);
+  for (double seconds : {20.0, 4.0}) {
+    position->setCurrentValue(seconds * 10);  // the slider counts tenths of a second
+    EXPECT_TRUE(WaitFor([&] { return PositionNear(seconds); }))
+        << "expected " << seconds << ", at " << player_->Position();
+  }
+  QAccessibleValueInterface* volume = accessible("Volume")->valueInterface();
+  ASSERT_NE(volume, nullptr);
+  volume->setCurrentValue(30);
+  EXPECT_EQ(player_->Volume(), 30);
+  ASSERT_FALSE(player_->Muted());
+  accessible("Mute")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_TRUE(player_->Muted());
+  EXPECT_TRUE(WaitFor([&] { return Button("Mute")->isChecked(); }));
+}
+
 TEST_F(PlayerViewTest, UpAndDownChangeTheVolumeWithinItsRange) {
   struct Case {
     int from;
@@ -221,12 +255,12 @@ TEST_F(PlayerViewTest, MMutesAndTheMuteButtonShowsIt) {
   ASSERT_FALSE(player_->Muted());
   Key(Qt::Key_M);
   EXPECT_TRUE(player_->Muted());
-  EXPECT_TRUE(WaitFor([&] { return Shows("Mute", QStyle::SP_MediaVolumeMuted); }));
+  EXPECT_TRUE(WaitFor([&] { return Shows("Mute", TransportPicture::Muted); }));
   Key(Qt::Key_M, Qt::ControlModifier);
   EXPECT_TRUE(player_->Muted());
   Key(Qt::Key_M);
   EXPECT_FALSE(player_->Muted());
-  EXPECT_TRUE(WaitFor([&] { return Shows("Mute", QStyle::SP_MediaVolume); }));
+  EXPECT_TRUE(WaitFor([&] { return Shows("Mute", TransportPicture::Volume); }));
 }
 
 TEST_F(PlayerViewTest, TheWheelOverThePictureChangesTheVolume) {
