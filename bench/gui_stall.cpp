@@ -18,6 +18,7 @@
 #include "../tests/support/test_media.h"
 #include "app/Unit1.h"
 #include "info/Info.h"
+#include "platform/vcl/OpenDialogListeners.h"
 #include "platform/com/widestring.h"
 #include "platform/wmp/WMPLib.h"
 #include "tests/support/form_probe.h"
@@ -98,7 +99,11 @@ int main(int argc, char** argv) {
   PumpFor(300);
   const double start = watch.Longest();
 
+  // The first file as a user gives it: the open dialog shows (libmpv loads meanwhile), a moment
+  // passes while the file is chosen, then the file is given.
   watch.Reset();
+  NotifyOpenDialogListeners();
+  PumpFor(700);
   PlayerOf(form)->SetURL(WideString::FromAnsi(WindowsPathOf(clip)));
   if (!Pump([&] { return Position(form) > 1.0; })) return 2;
   const double firstFile = watch.Longest();

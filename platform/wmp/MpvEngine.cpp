@@ -144,13 +144,13 @@ void MpvEngine::ShowIn(QWidget* surface) {
   window_->Enter(surface);
   if (first) {
     auto wid = static_cast<std::int64_t>(window_->winId());
-    Mpv().set_property(mpv_, "wid", MPV_FORMAT_INT64, &wid);
+    SetAside("wid", std::to_string(wid).c_str());
     // The default context probing rejects llvmpipe and, probing further, closes fd 0.
-    Mpv().set_property_string(mpv_, "gpu-context", "x11egl");
-    Mpv().set_property_string(mpv_, "vo", VideoOutput().c_str());
+    SetAside("gpu-context", "x11egl");
+    SetAside("vo", VideoOutput().c_str());
     // One video output for the engine's life: libmpv would otherwise end it when a file ends
     // and make a new one for the next, and each new output leaves memory behind for good.
-    Mpv().set_property_string(mpv_, "force-window", "yes");
+    SetAside("force-window", "yes");
   }
   // libmpv's video output waits, on its own connection, for its window to be shown inside
   // these; the requests must reach the server before anything here waits for libmpv.
@@ -180,7 +180,7 @@ void MpvEngine::NoteMessage(const char* prefix, const char* text) {
   SoftwareOpenGl() = true;
   if (known || kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO")) return;
   qCInfo(lcPlayer, "OpenGL renders in software here: the X11 video output draws instead");
-  Mpv().set_property_string(mpv_, "vo", "x11");
+  SetAside("vo", "x11");
 }
 
 void MpvEngine::NoteVideoOutput(const char* name) {
@@ -191,7 +191,7 @@ void MpvEngine::NoteVideoOutput(const char* name) {
     return;
   }
   hardwareDecoding_ = true;
-  Mpv().set_property_string(mpv_, "hwdec", "auto-safe");
+  SetAside("hwdec", "auto-safe");
 }
 
 bool MpvEngine::ContinueHook(const mpv_event& event) {
@@ -233,6 +233,13 @@ void MpvEngine::ChooseDecoderThreads(std::uint64_t) {
          static_cast<long long>(width), static_cast<long long>(height), fps, codec.c_str());
   const std::string value = std::to_string(threads);
   Mpv().set_property_string(mpv_, "file-local-options/vd-lavc-threads", value.c_str());
+}
+
+void MpvEngine::SetAside(const char* property, const char* value) {
+  // Asynchronous: a new video output or decoder takes the core tens of milliseconds to make, and
+  // the GUI thread does not wait for it.
+  const char* command[] = {"set", property, value, nullptr};
+  Mpv().command_async(mpv_, 0, command);
 }
 
 void MpvEngine::SetPictureShown(bool shown) {

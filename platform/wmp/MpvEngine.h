@@ -58,6 +58,7 @@ class MpvEngine {
   explicit MpvEngine(mpv_handle* mpv) : mpv_(mpv) {}
   static std::optional<bool>& SoftwareOpenGl();
   void ChooseDecoderThreads(std::uint64_t);
+  void SetAside(const char* property, const char* value);
 
   mpv_handle* mpv_;
   EngineWindow* window_ = nullptr;  // owned; created at the first ShowIn
