@@ -20,7 +20,8 @@ geometry "$window"
 no_box() { ! has_window_titled Kestrelbox; }
 said() { grep -c "no player: The media player cannot start: libmpv is not installed." "$work/program.log"; }
 open_file "$X" "$Y" "$work/clip.mkv"
-wait_for 10 "the message that libmpv is missing" test "$(said)" -ge 1
+told() { [ "$(said)" -ge 1 ]; }
+wait_for 10 "the message that libmpv is missing" told
 # The message is on the picture: light text on the black area.
 text() { awk -v b="$(brightness $((X + 20)) $((Y + 60)) $((WIDTH - 40)) 200)" 'BEGIN { exit !(b > 0.005) }'; }
 wait_for 10 "the message on the picture" text
