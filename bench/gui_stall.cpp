@@ -17,9 +17,10 @@
 
 #include "../tests/support/test_media.h"
 #include "app/Unit1.h"
+#include "event_pump.h"
 #include "info/Info.h"
-#include "platform/vcl/OpenDialogListeners.h"
 #include "platform/com/widestring.h"
+#include "platform/vcl/OpenDialogListeners.h"
 #include "platform/wmp/WMPLib.h"
 #include "tests/support/form_probe.h"
 
@@ -55,23 +56,6 @@ class StallWatch {
   Clock::time_point last_ = Clock::now();
   double longest_ = 0;
 };
-
-template <typename Condition>
-bool Pump(Condition condition, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
-
-void PumpFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
 
 double Position(TForm& form) {
   ComPtr<IWMPControls> controls;

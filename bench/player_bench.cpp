@@ -12,6 +12,7 @@
 
 #include "../tests/support/test_media.h"
 #include "app/Unit1.h"
+#include "event_pump.h"
 #include "platform/com/widestring.h"
 #include "platform/wmp/WMPLib.h"
 #include "tests/support/form_probe.h"
@@ -19,17 +20,6 @@
 namespace {
 
 std::string g_clip;
-
-template <typename Condition>
-bool Pump(Condition condition, int timeoutMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
 
 ComPtr<IWMPCore> CreateControl(QWidget* container) {
   ComPtr<IWMPCore> core;
