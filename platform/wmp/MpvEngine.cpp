@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/host/emergency.h"
+#include "platform/host/gpu.h"
 #include "platform/host/heap.h"
 #include "platform/host/host.h"
 #include "platform/host/logging.h"
@@ -157,8 +158,15 @@ void MpvEngine::ShowIn(QWidget* surface) {
   xcb_flush(connection);
 }
 
+bool SaysSoftwareRenderer(const char* prefix, const char* text) {
+  return std::strncmp(prefix, "vo/gpu", 6) == 0 && std::strstr(text, "Suspected software renderer");
+}
+
 std::optional<bool>& MpvEngine::SoftwareOpenGl() {
-  static std::optional<bool> software;  // a fact of the machine, found once for the run
+  // A fact of the machine, found once for the run: at once where no GPU is there at all (a
+  // virtual machine without 3D, a container), else as libmpv's OpenGL output starts.
+  static std::optional<bool> software =
+      kbx::host::GpuDevicePresent() ? std::nullopt : std::optional<bool>(true);
   return software;
 }
 
@@ -173,9 +181,7 @@ std::string MpvEngine::VideoOutput() {
 void MpvEngine::NoteMessage(const char* prefix, const char* text) {
   // libmpv's OpenGL output tells, as it starts, when the OpenGL it got renders in software or
   // through an indirect context: then its X11 output takes over, for this run.
-  if (std::strncmp(prefix, "vo/gpu", 6) != 0 || !std::strstr(text, "Suspected software renderer")) {
-    return;
-  }
+  if (!SaysSoftwareRenderer(prefix, text)) return;
   const bool known = SoftwareOpenGl().has_value();
   SoftwareOpenGl() = true;
   if (known || kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO")) return;

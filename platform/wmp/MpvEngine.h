@@ -72,3 +72,7 @@ struct HeldFile {
   QString source;  // a POSIX path, or a URL
   bool isUrl = false;
 };
+
+// True for libmpv's message, as its OpenGL output starts, that the OpenGL it got renders in
+// software or through an indirect context.
+bool SaysSoftwareRenderer(const char* prefix, const char* text);

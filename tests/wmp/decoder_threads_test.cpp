@@ -9,6 +9,7 @@
 #include "../support/log_capture.h"
 #include "../support/test_media.h"
 #include "platform/wmp/DecoderThreads.h"
+#include "platform/wmp/MpvEngine.h"
 #include "platform/wmp/MpvPlayer.h"
 
 namespace {
@@ -34,6 +35,26 @@ TEST(DecoderThreads, FollowThePictureAndTheCodecWithinTheCores) {
     EXPECT_EQ(DecoderThreads(row.cores, row.width, row.height, row.fps, row.codec), row.threads)
         << row.width << "x" << row.height << "@" << row.fps << " " << row.codec << " on "
         << row.cores;
+  }
+}
+
+// The video output's own word that OpenGL renders in software, and nothing else, turns the engine
+// to libmpv's X11 output.
+TEST(VideoOutput, LibmpvsWordOnASoftwareRendererIsHeard) {
+  struct Row {
+    const char* prefix;
+    const char* text;
+    bool software;
+  };
+  const Row rows[] = {
+      {"vo/gpu/opengl", "Suspected software renderer or indirect context.", true},
+      {"vo/gpu", "Suspected software renderer or indirect context.", true},
+      {"vo/gpu/opengl", "GL_RENDERER='llvmpipe (LLVM 15.0.6, 256 bits)'", false},
+      {"cplayer", "Suspected software renderer or indirect context.", false},
+      {"vo/x11", "Warning: this legacy VO has bad performance.", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SaysSoftwareRenderer(row.prefix, row.text), row.software) << row.prefix << row.text;
   }
 }
 
