@@ -423,6 +423,26 @@ TEST_F(MprisTest, PlayPauseStopAndPlayDriveThePlayer) {
   EXPECT_TRUE(WaitFor([&] { return Position() > start + kSecond / 2; }));
 }
 
+// A rate of 0 is a pause, whether the player plays or is paused already; any other rate leaves
+// the player as it is.
+TEST_F(MprisTest, ARateOfZeroPausesAndNeverResumes) {
+  PlayClip(control_);
+  struct Step {
+    const char* before;  // the method that puts the player in its state first
+    double rate;
+    const char* status;
+  };
+  const Step steps[] = {{"Play", 0.0, "Paused"},
+                        {"Pause", 0.0, "Paused"},
+                        {"Play", 2.0, "Playing"},
+                        {"Pause", 1.0, "Paused"}};
+  for (const Step& step : steps) {
+    Expect(QString::fromLatin1(step.before));
+    EXPECT_EQ(Set(QStringLiteral("Rate"), step.rate).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Status(), step.status) << step.before << " then Rate " << step.rate;
+  }
+}
+
 TEST_F(MprisTest, SeeksMoveThePositionAndAreAnnounced) {
   PlayClip(control_);
   Expect(QStringLiteral("Pause"));  // a paused clock stays where the seek put it
@@ -439,6 +459,14 @@ TEST_F(MprisTest, SeeksMoveThePositionAndAreAnnounced) {
       {"back", QStringLiteral("Seek"), {qlonglong(-2 * kSecond)}, at + 3 * kSecond},
       {"before the start", QStringLiteral("Seek"), {qlonglong(-100 * kSecond)}, 0},
       {"to a position",
+       QStringLiteral("SetPosition"),
+       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(12 * kSecond)},
+       12 * kSecond},
+      {"back to the start",
+       QStringLiteral("SetPosition"),
+       {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(0)},
+       0},
+      {"to a position again",
        QStringLiteral("SetPosition"),
        {QVariant::fromValue(QDBusObjectPath(track)), qlonglong(12 * kSecond)},
        12 * kSecond},
