@@ -9,18 +9,14 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
-#include <chrono>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "platform/host/emergency.h"
 #include "platform/host/gpu.h"
-#include "platform/host/heap.h"
 #include "platform/host/host.h"
 #include "platform/host/logging.h"
 #include "platform/wmp/DecoderThreads.h"
@@ -170,9 +166,15 @@ std::optional<bool>& MpvEngine::SoftwareOpenGl() {
   return software;
 }
 
+namespace {
+// The user's choice of video output, any of libmpv's --vo values.
+std::optional<std::string> ChosenVideoOutput() {
+  return kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO");
+}
+}  // namespace
+
 std::string MpvEngine::VideoOutput() {
-  // The user's choice, any of libmpv's --vo values.
-  if (auto vo = kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO")) return *vo;
+  if (auto vo = ChosenVideoOutput()) return *vo;
   // Where OpenGL is a software rasteriser, libmpv's OpenGL output scales and converts colours on
   // the CPU through it: its X11 output (XShm and swscale) does the same work at half the cost.
   return SoftwareOpenGl().value_or(false) ? "x11" : "gpu,x11";
@@ -184,7 +186,7 @@ void MpvEngine::NoteMessage(const char* prefix, const char* text) {
   if (!SaysSoftwareRenderer(prefix, text)) return;
   const bool known = SoftwareOpenGl().has_value();
   SoftwareOpenGl() = true;
-  if (known || kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_VO")) return;
+  if (known || ChosenVideoOutput()) return;
   qCInfo(lcPlayer, "OpenGL renders in software here: the X11 video output draws instead");
   SetAside("vo", "x11");
 }
@@ -203,12 +205,12 @@ void MpvEngine::NoteVideoOutput(const char* name) {
 bool MpvEngine::ContinueHook(const mpv_event& event) {
   if (event.event_id != MPV_EVENT_HOOK) return false;
   const auto& hook = *static_cast<mpv_event_hook*>(event.data);
-  if (std::strcmp(hook.name, kPreloadedHook) == 0) ChooseDecoderThreads(event.reply_userdata);
+  if (std::strcmp(hook.name, kPreloadedHook) == 0) ChooseDecoderThreads();
   Mpv().hook_continue(mpv_, hook.id);
   return true;
 }
 
-void MpvEngine::ChooseDecoderThreads(std::uint64_t) {
+void MpvEngine::ChooseDecoderThreads() {
   // The tracks are known, not chosen yet: the first video track that is no cover art is the one
   // libmpv plays unless told otherwise.
   std::int64_t count = 0, width = 0, height = 0;

@@ -57,7 +57,7 @@ class MpvEngine {
  private:
   explicit MpvEngine(mpv_handle* mpv) : mpv_(mpv) {}
   static std::optional<bool>& SoftwareOpenGl();
-  void ChooseDecoderThreads(std::uint64_t);
+  void ChooseDecoderThreads();
   void SetAside(const char* property, const char* value);
 
   mpv_handle* mpv_;

@@ -97,13 +97,18 @@ const char* LogLevelWanted() {
   return "warn";
 }
 
+// A message of libmpv's into the player's log at its level, formatted only when that level is on.
 void ForwardLogMessage(const mpv_event_log_message& message) {
-  QString text =
+  const QtMsgType type = message.log_level <= MPV_LOG_LEVEL_WARN   ? QtWarningMsg
+                         : message.log_level <= MPV_LOG_LEVEL_INFO ? QtInfoMsg
+                                                                   : QtDebugMsg;
+  if (!lcPlayer().isEnabled(type)) return;
+  const QString text =
       QStringLiteral("mpv[%1] %2")
           .arg(QString::fromUtf8(message.prefix), QString::fromUtf8(message.text).trimmed());
-  if (message.log_level <= MPV_LOG_LEVEL_WARN) {
+  if (type == QtWarningMsg) {
     qCWarning(lcPlayer).noquote() << text;
-  } else if (message.log_level <= MPV_LOG_LEVEL_INFO) {
+  } else if (type == QtInfoMsg) {
     qCInfo(lcPlayer).noquote() << text;
   } else {
     qCDebug(lcPlayer).noquote() << text;
@@ -304,7 +309,6 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
     if (QString problem = FileProblem(target); !problem.isEmpty()) {
       held_.reset();
       if (mpv_) Mpv().command_string(mpv_, "stop");
-      machine_.Fail();
       Fail(problem);
       return;
     }
@@ -336,22 +340,18 @@ void MpvPlayer::Open() {
                                : "cache=no,image-display-duration=inf,aid=auto,sid=auto";
   const char* command[] = {"loadfile", name.constData(), "replace", options, nullptr};
   if (int rc = Mpv().command(mpv_, command); rc < 0) {
-    machine_.Fail();
     Fail(QString::fromUtf8(Mpv().error_string(rc)));
     return;
   }
   // "replace" leaves the new entry alone in the playlist.
-  std::int64_t entry = 0;
-  Mpv().get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &entry);
+  const std::int64_t entry = PlaylistEntryId(0);
   if (machine_.Ended()) {
     machine_.Reopen(entry);  // from where it was put after its end
   } else {
     machine_.Load(entry);
   }
   Carry(PlayerMachine::Do::Resuming());
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 bool MpvPlayer::TakeHeldFile() {
@@ -359,20 +359,24 @@ bool MpvPlayer::TakeHeldFile() {
   // The file plays on where it stopped: no new open, no seek.
   held_.reset();
   qCInfo(lcPlayer).noquote() << "plays on, taken over from the closed player:" << source_;
-  std::int64_t playing = 0, entry = 0;
+  std::int64_t playing = 0;
   Mpv().get_property(mpv_, "playlist-playing-pos", MPV_FORMAT_INT64, &playing);
-  const std::string key = "playlist/" + std::to_string(std::max<std::int64_t>(0, playing)) + "/id";
-  Mpv().get_property(mpv_, key.c_str(), MPV_FORMAT_INT64, &entry);
+  const std::int64_t entry = PlaylistEntryId(playing);
   double position = 0, duration = 0;
   Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position);
   Mpv().get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &duration);
   machine_.Resume(entry, position, duration, false);
   ObserveClock(false);
   Carry(PlayerMachine::Do::Resuming());
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
   return true;
+}
+
+std::int64_t MpvPlayer::PlaylistEntryId(std::int64_t index) const {
+  std::int64_t id = 0;
+  const std::string key = "playlist/" + std::to_string(std::max<std::int64_t>(0, index)) + "/id";
+  Mpv().get_property(mpv_, key.c_str(), MPV_FORMAT_INT64, &id);
+  return id;
 }
 
 void MpvPlayer::Unload() {
@@ -381,24 +385,20 @@ void MpvPlayer::Unload() {
   machine_.Unload();
   if (view_) view_->ClearMessage();
   if (mpv_) Mpv().command_string(mpv_, "stop");
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 void MpvPlayer::ShowProblem(const QString& text) {
   Unload();
-  machine_.Fail();
   Fail(text);
 }
 
 void MpvPlayer::Fail(const QString& reason) {
   qCInfo(lcPlayer).noquote() << "cannot play" << source_ << "-" << reason;
+  machine_.Fail();
   given_.reset();
   if (view_) view_->ShowMessage(tr("Cannot play this media.") + "\n" + reason);
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
   if (onFailure) onFailure(reason);
 }
 
@@ -421,25 +421,22 @@ void MpvPlayer::Carry(const PlayerMachine::Do& what) {
   }
 }
 
-double MpvPlayer::Position() const {
-  std::optional<double> live;
+std::optional<double> MpvPlayer::LivePosition() const {
   double position = 0;
   if (mpv_ && machine_.ClockCounts() &&
       Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0) {
-    live = position;
+    return position;
   }
-  return machine_.Position(live);
+  return std::nullopt;
+}
+
+double MpvPlayer::Position() const {
+  return machine_.Position(LivePosition());
 }
 
 void MpvPlayer::SetPosition(double seconds) {
   if (!mpv_) return;
-  std::optional<double> live;
-  double position = 0;
-  if (machine_.ClockCounts() &&
-      Mpv().get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) >= 0) {
-    live = position;
-  }
-  Carry(machine_.Seek(seconds, live));
+  Carry(machine_.Seek(seconds, LivePosition()));
   ShowTimes();
 }
 
@@ -462,17 +459,13 @@ void MpvPlayer::SetMuted(bool muted) {
 void MpvPlayer::SetPaused(bool paused) {
   if (!mpv_) return;
   Carry(paused ? machine_.Pause() : machine_.Play());
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 void MpvPlayer::Stop() {
   if (!mpv_) return;
   Carry(machine_.Stop());
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 std::vector<MediaTrack> MpvPlayer::Tracks() const {
@@ -511,6 +504,12 @@ void MpvPlayer::UpdateTransport() {
   // The button offers what a press would do: pause while playing, play otherwise.
   view_->SetPaused(!machine_.WillPlay());
   view_->SetAvailable(machine_.HasMedia(), machine_.IsOpen());
+}
+
+void MpvPlayer::Refresh() {
+  ShowTimes();
+  UpdateTransport();
+  Changed();
 }
 
 void MpvPlayer::Changed() {
@@ -570,9 +569,7 @@ void MpvPlayer::HandleEvent(const mpv_event& event) {
     case MPV_EVENT_LOG_MESSAGE: {
       const auto& message = *static_cast<mpv_event_log_message*>(event.data);
       engine_->NoteMessage(message.prefix, message.text);
-      if (message.log_level > MPV_LOG_LEVEL_WARN || lcPlayer().isWarningEnabled()) {
-        ForwardLogMessage(message);
-      }
+      ForwardLogMessage(message);
       break;
     }
     default:
@@ -584,9 +581,7 @@ void MpvPlayer::OnStartFile(std::int64_t entry) {
   if (!machine_.FileStarted(entry)) return;
   // The next entry of a playlist: the bar and the desktop follow it.
   ObserveClock(true);
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 void MpvPlayer::OnFileLoaded() {
@@ -598,9 +593,7 @@ void MpvPlayer::OnFileLoaded() {
   if (machine_.State() == PlayState::kOpening) return;  // another item's
   qCInfo(lcPlayer).noquote() << "opened" << source_;
   Carry(start);
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 void MpvPlayer::OnPlaybackRestart() {
@@ -623,11 +616,9 @@ void MpvPlayer::OnEndFile(const mpv_event& event) {
                      : end.reason == MPV_END_FILE_REASON_REDIRECT ? EndReason::kRedirect
                                                                   : EndReason::kOther;
   // The playlist's entries are numbered in the order they play.
-  std::int64_t count = 0, last = 0;
+  std::int64_t count = 0;
   Mpv().get_property(mpv_, "playlist-count", MPV_FORMAT_INT64, &count);
-  const std::string key =
-      "playlist/" + std::to_string(std::max<std::int64_t>(0, count - 1)) + "/id";
-  Mpv().get_property(mpv_, key.c_str(), MPV_FORMAT_INT64, &last);
+  const std::int64_t last = PlaylistEntryId(count - 1);
   const double endedAt = machine_.Clock();
   switch (machine_.FileEnded(end.playlist_entry_id, reason, last)) {
     case PlayerMachine::Ending::kNone:
@@ -651,9 +642,7 @@ void MpvPlayer::OnEndFile(const mpv_event& event) {
     case PlayerMachine::Ending::kNextEntry:
       break;
   }
-  ShowTimes();
-  UpdateTransport();
-  Changed();
+  Refresh();
 }
 
 void MpvPlayer::OnCommandReply(const mpv_event& event) {

@@ -125,9 +125,13 @@ class MpvPlayer : public QObject {
   bool TakeHeldFile();
   void Carry(const PlayerMachine::Do& what);
   void Fail(const QString& reason);
+  std::optional<double> LivePosition() const;
+  std::int64_t PlaylistEntryId(std::int64_t index) const;
   void ShowTimes();
   void UpdateTransport();
   void Changed();
+  // What the bar and the listeners see, after the item's state changed.
+  void Refresh();
 
   void Wakeup();
   void DrainEvents();

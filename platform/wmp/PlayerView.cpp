@@ -266,22 +266,14 @@ void PlayerView::AddWindowKeys() {
     std::function<void()> action;
   };
   const Key keys[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_P),
-       [this] {
-         if (onPlayPause) onPlayPause();
-       }},
-      {QKeySequence(Qt::CTRL | Qt::Key_S),
-       [this] {
-         if (onStop) onStop();
-       }},
-      {QKeySequence(Qt::Key_F7),
-       [this] {
-         if (onMute) onMute();
-       }},
+      // A key does what its button does: a greyed button's key does nothing either.
+      {QKeySequence(Qt::CTRL | Qt::Key_P), [this] { playPause_->click(); }},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), [this] { stop_->click(); }},
+      {QKeySequence(Qt::Key_F7), [this] { mute_->click(); }},
       {QKeySequence(Qt::Key_F8), [this] { ChangeVolume(-kVolumeStep); }},
       {QKeySequence(Qt::Key_F9), [this] { ChangeVolume(kVolumeStep); }},
-      {QKeySequence(Qt::ALT | Qt::Key_Return), [this] { RequestFullScreen(!FullScreen()); }},
-      {QKeySequence(Qt::ALT | Qt::Key_Enter), [this] { RequestFullScreen(!FullScreen()); }},
+      {QKeySequence(Qt::ALT | Qt::Key_Return), [this] { ToggleFullScreen(); }},
+      {QKeySequence(Qt::ALT | Qt::Key_Enter), [this] { ToggleFullScreen(); }},
   };
   for (const Key& key : keys) {
     // Anywhere in the window the view is in, whatever has the focus there.
@@ -297,6 +289,10 @@ void PlayerView::AddWindowKeys() {
   connect(leaveFullScreen_, &QShortcut::activated, [this] { RequestFullScreen(false); });
 }
 
+void PlayerView::ToggleFullScreen() {
+  RequestFullScreen(!FullScreen());
+}
+
 void PlayerView::OpenMenu(QPoint global) {
   PlayerMenuState state;
   state.playing = !paused_;
@@ -304,13 +300,9 @@ void PlayerView::OpenMenu(QPoint global) {
   state.fullScreen = FullScreen();
   if (tracks) state.tracks = tracks();
   PlayerMenuActions actions;
-  actions.playPause = [this] {
-    if (onPlayPause) onPlayPause();
-  };
-  actions.stop = [this] {
-    if (onStop) onStop();
-  };
-  actions.fullScreen = [this] { RequestFullScreen(!FullScreen()); };
+  actions.playPause = [this] { playPause_->click(); };
+  actions.stop = [this] { stop_->click(); };
+  actions.fullScreen = [this] { ToggleFullScreen(); };
   actions.chooseTrack = [this](MediaTrack::Kind kind, std::int64_t id) {
     if (onTrack) onTrack(kind, id);
   };
@@ -470,7 +462,7 @@ bool PlayerView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonDblClick &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    RequestFullScreen(!FullScreen());
+    ToggleFullScreen();
     return true;
   }
   if (event->type() == QEvent::Wheel) {

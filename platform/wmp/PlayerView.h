@@ -92,6 +92,7 @@ class PlayerView : public QWidget {
 
  private:
   void RequestFullScreen(bool on);
+  void ToggleFullScreen();
   void SeekBy(double seconds);
   void ChangeVolume(int by);
   void AddWindowKeys();
