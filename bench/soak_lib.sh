@@ -3,10 +3,12 @@
 # a soak.
 #
 # A soak takes one sample of private memory (RssAnon) after each step. It holds when, after the
-# steps, with a file playing, RssAnon is within KBX_SOAK_LIMIT_KIB (default 5120) of the sample
-# after the warm-up, and when the median of the last 25 samples is within KBX_SOAK_DRIFT_KIB
-# (default 2048) of the median of the first 25: a leak of a few hundred KiB a step shows there
-# even in a short run, while a single sample's noise does not.
+# steps, with a file playing, the level of RssAnon is within KBX_SOAK_LIMIT_KIB (default 5120) of
+# the level after the warm-up, and when the median of the last 25 samples is within
+# KBX_SOAK_DRIFT_KIB (default 2048) of the median of the first 25: a leak of a few hundred KiB a
+# step shows there even in a short run, while a single sample's noise does not. A level is the
+# median of nine readings a quarter of a second apart: one reading swings by several MiB with
+# where the file is between a trim of the heap and the decoder's next frames.
 
 # soak_arguments N WARMUP EVERY "$@": sets steps, warmup and every from the script's arguments,
 # else from the defaults given.
@@ -48,8 +50,17 @@ run_soak() {
   "$2"
   soak_verdict "$3"
 }
+# rss_anon_level: the median of nine readings of RssAnon, 250 ms apart.
+rss_anon_level() {
+  local readings=() i
+  for ((i = 0; i < 9; i++)); do
+    readings+=("$(rss_anon_kib)")
+    ((i < 8)) && sleep 0.25
+  done
+  median_of "${readings[@]}"
+}
 soak_begin() {
-  anon0=$(rss_anon_kib) files0=$(open_files) threads0=$(threads) soak_start=$SECONDS
+  anon0=$(rss_anon_level) files0=$(open_files) threads0=$(threads) soak_start=$SECONDS
   printf 'after warm-up: RssAnon %d KiB, RSS %d KiB, files %d, threads %d\n' "$anon0" \
     "$(rss_kib)" "$files0" "$threads0"
 }
@@ -57,7 +68,7 @@ median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print NR 
 soak_verdict() {
   local what=$1 limit=${KBX_SOAK_LIMIT_KIB:-5120} drift_limit=${KBX_SOAK_DRIFT_KIB:-2048}
   local anon1 n=${#samples[@]} first last drift=0 failed=0
-  anon1=$(rss_anon_kib)
+  anon1=$(rss_anon_level)
   printf '%s: %d after warm-up (%d s)\n' "$what" "$n" $((SECONDS - soak_start))
   printf 'RssAnon  %8d KiB -> %8d KiB  (%+d KiB), playing\n' "$anon0" "$anon1" $((anon1 - anon0))
   printf 'files    %8d     -> %8d\n' "$files0" "$(open_files)"

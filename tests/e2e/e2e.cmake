@@ -50,11 +50,13 @@ add_test(NAME e2e_inhibit COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/inhibit_test.sh
 set_tests_properties(e2e_inhibit PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_SCREENSAVER=$<TARGET_FILE:kbx_screensaver_standin>")
 
-# Private memory over fifty rebuilds that each open an ended file again, and over fifty files
-# chosen in the open dialog, after a warm-up of twenty (the full soaks are 200: bench/).
+# Private memory over fifty rebuilds that each open an ended file again, after a warm-up of
+# twenty, and over fifty files chosen in the open dialog, after a warm-up of forty: on two cores
+# the heap of the open-and-play cycle settles only after about thirty files (the full soaks are
+# 200: bench/).
 add_test(NAME e2e_ended_rebuild_soak
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/ended_rebuild_soak.sh 50 20 25)
-add_test(NAME e2e_open_soak COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/open_soak.sh 50 20 25)
+add_test(NAME e2e_open_soak COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/open_soak.sh 50 40 25)
 set_tests_properties(e2e_ended_rebuild_soak e2e_open_soak PROPERTIES LABELS e2e TIMEOUT 400
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
 
