@@ -12,6 +12,10 @@ GestureRule::GestureRule(Mode mode, WindowSystem& system, std::function<void(Kin
 }
 
 void GestureRule::RawPress(Time now) {
+  if (keysOnly_) {
+    End(now);  // a click ends the window manager's keyboard move or size
+    return;
+  }
   if (open_ == Kind::kNone && system_.PointerOnFrame()) OpenPointer(now);
 }
 
@@ -21,13 +25,23 @@ void GestureRule::RawRelease(Time now) {
   }
 }
 
+void GestureRule::RawKey(Time now, bool pressed, bool ends) {
+  if (pressed) lastKeyPress_ = now;
+  if (!pressed && ends && keysOnly_) End(now);
+}
+
 void GestureRule::Changed(Time now) {
   if (open_ == Kind::kPointer) return;
-  if (system_.HeldButtons() != 0) {
+  if (keysOnly_) {
+    Step(now);
+  } else if (system_.HeldButtons() != 0) {
     OpenPointer(now);
     settleAt_.reset();
   } else if (keyboardGrab_ && open_ == Kind::kNone) {
     Begin(Kind::kKeyboard);
+  } else if (mode_ == Mode::kWindowManager && open_ == Kind::kNone && lastKeyPress_ &&
+             now - *lastKeyPress_ < GestureTiming::kWindowManagerLag) {
+    OpenKeysOnly(now);
   }
 }
 
@@ -140,6 +154,13 @@ void GestureRule::OpenPointer(Time now) {
   nextPoll_ = now + GestureTiming::kPointerPoll;
 }
 
+void GestureRule::OpenKeysOnly(Time now) {
+  Begin(Kind::kKeyboard);
+  keysOnly_ = true;
+  steps_ = 0;
+  Step(now);
+}
+
 void GestureRule::Watch(Time now) {
   watched_ = system_.WindowGeometry();
   settleAt_ = now + Rest();
@@ -157,8 +178,14 @@ void GestureRule::Step(Time now) {
   settleAt_ = now + Rest();
 }
 
+// The gestures that X hears only as the window's steps: a compositor's, and a keyboard gesture
+// seen by its keys alone.
+bool GestureRule::FollowsHand() const {
+  return keysOnly_ || (open_ == Kind::kCompositor && !owned_);
+}
+
 GestureRule::Time GestureRule::Rest() const {
-  if (open_ != Kind::kCompositor || owned_) return GestureTiming::kSettle;
+  if (!FollowsHand()) return GestureTiming::kSettle;
   if (steps_ < 2) return GestureTiming::kLongestRest;
   return std::clamp(2 * longestGap_, Time{GestureTiming::kSettle},
                     Time{GestureTiming::kLongestRest});
@@ -166,9 +193,17 @@ GestureRule::Time GestureRule::Rest() const {
 
 void GestureRule::Rested(Time now) {
   const Geometry geometry = system_.WindowGeometry();
+  if (keysOnly_) {
+    if (geometry != watched_) {
+      Step(now);
+    } else {
+      End(now);
+    }
+    return;
+  }
   // Events not read yet: the window moved on since the last one was handled.
   if (geometry != watched_) {
-    if (open_ == Kind::kCompositor && !owned_) {
+    if (FollowsHand()) {
       Step(now);
     } else {
       watched_ = geometry;
@@ -187,6 +222,10 @@ void GestureRule::End(Time now) {
   deliveries_.push_back({now + GestureTiming::kFinalConfigure, open_});
   open_ = Kind::kNone;
   nextPoll_.reset();
+  if (keysOnly_) {
+    keysOnly_ = false;
+    settleAt_.reset();
+  }
   if (mode_ == Mode::kXWayland) {
     settleAt_.reset();
     rested_ = system_.WindowGeometry();

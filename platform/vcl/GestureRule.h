@@ -12,6 +12,11 @@
 // - by the keyboard: the window manager's keyboard move or size grabs the keyboard; a move or
 //   resize between the grab and the ungrab is a gesture that ends at the ungrab. A grab within
 //   kWindowManagerLag of a pointer gesture's end is the window manager catching up with that one.
+//   Some window managers (KWin) grab the keyboard so that the window hears of no grab: there a
+//   resize or move that follows a key press within kWindowManagerLag opens a keyboard gesture,
+//   which ends at the release of a key that ends a keyboard move or size (Return, Enter, Escape,
+//   Space), at a press of a pointer button, or once the window has rested as after a compositor's
+//   steps.
 // - by a Wayland compositor, under XWayland: X hears nothing of the pointer while the compositor
 //   moves or resizes the window. A change the program did not make, with no button seen held,
 //   opens a gesture that ends once the window's geometry has rested for as long as the hand's
@@ -86,6 +91,9 @@ class GestureRule {
   // A raw (XInput2) press or release of a pointer button, anywhere on the screen.
   void RawPress(Time now);
   void RawRelease(Time now);
+  // A raw press or release of a key, anywhere on the screen. `ends`: the key ends a window
+  // manager's keyboard move or size.
+  void RawKey(Time now, bool pressed, bool ends);
   // The window was resized or moved, by anyone.
   void Changed(Time now);
   // XWayland: a resize or move reached the window, made by the program itself or not.
@@ -113,6 +121,8 @@ class GestureRule {
 
   void Begin(Kind kind);
   void OpenPointer(Time now);
+  void OpenKeysOnly(Time now);
+  bool FollowsHand() const;
   void Watch(Time now);
   void Step(Time now);
   Time Rest() const;
@@ -127,13 +137,17 @@ class GestureRule {
   std::optional<Time> pointerEnded_;
   std::optional<Time> nextPoll_;  // while a pointer gesture is open
   std::deque<Delivery> deliveries_;
-  // XWayland only.
+  // A window manager's keyboard gesture that no grab announced, seen by its keys alone.
+  bool keysOnly_ = false;
+  std::optional<Time> lastKeyPress_;
+  // XWayland, and a keyboard gesture seen by its keys alone.
   std::optional<Time> settleAt_;
   bool owned_ = false;   // the geometry changes are the program's until they rest
   bool mapped_ = false;  // the window has been shown on the screen
   Geometry watched_{};   // where the window was when the settle time started
   Geometry rested_{};    // where the window rested last
-  // The compositor's gesture: its steps so far, the last one's time, the longest interval.
+  // The gesture that follows the hand: its steps so far, the last one's time, the longest
+  // interval.
   int steps_ = 0;
   Time lastStep_{};
   Time longestGap_{};

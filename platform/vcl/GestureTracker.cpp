@@ -28,6 +28,8 @@ namespace {
 constexpr std::uint16_t kDeviceButtonPress = 4;
 constexpr std::uint16_t kDeviceButtonRelease = 5;
 constexpr std::uint16_t kDeviceMotion = 6;
+constexpr std::uint16_t kRawKeyPress = 13;
+constexpr std::uint16_t kRawKeyRelease = 14;
 constexpr std::uint16_t kRawButtonPress = 15;
 constexpr std::uint16_t kRawButtonRelease = 16;
 
@@ -133,6 +135,14 @@ class X11GestureTracker final : public QObject,
         rule_.RawRelease(Now());
         Schedule();
         break;
+      case kRawKeyPress:
+      case kRawKeyRelease: {
+        std::uint32_t keycode = 0;  // the raw event's detail
+        std::memcpy(&keycode, bytes + 16, sizeof keycode);
+        rule_.RawKey(Now(), eventType == kRawKeyPress, x11::EndsKeyboardGesture(display_, keycode));
+        Schedule();
+        break;
+      }
       case kDeviceButtonPress:
       case kDeviceButtonRelease:
       case kDeviceMotion:
@@ -218,8 +228,11 @@ std::unique_ptr<GestureTracker> GestureTracker::Create(QWidget* window,
                                                        std::function<void()> onEnd) {
   auto* x11App = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!x11App || !x11App->display()) return nullptr;
-  int opcode = x11::SelectRawButtonEvents(x11App->display());
+  const bool xwayland = OnXWayland(x11App->display());
+  // Keys tell a window manager's keyboard gesture that no grab announces; under XWayland the
+  // compositor's steps tell it.
+  int opcode = x11::SelectRawEvents(x11App->display(), !xwayland);
   if (opcode < 0) return nullptr;
   return std::make_unique<X11GestureTracker>(window, std::move(onEnd), x11App->display(), opcode,
-                                             OnXWayland(x11App->display()));
+                                             xwayland);
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vcl/X11Pointer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 namespace x11 {
 
-int SelectRawButtonEvents(void* display) {
+int SelectRawEvents(void* display, bool keys) {
   auto* dpy = static_cast<Display*>(display);
   int opcode = 0, event = 0, error = 0;
   if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return -1;
@@ -23,11 +25,23 @@ int SelectRawButtonEvents(void* display) {
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawButtonPress);
   XISetMask(bits, XI_RawButtonRelease);
+  if (keys) {
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+  }
   // Qt selects its own events under XIAllDevices; ours under master devices replaces none.
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);
   XFlush(dpy);
   return opcode;
+}
+
+bool EndsKeyboardGesture(void* display, unsigned keycode) {
+  if (keycode > 255) return false;
+  // Xlib keeps the keyboard mapping: a lookup after the first is no round trip.
+  const KeySym sym =
+      XkbKeycodeToKeysym(static_cast<Display*>(display), static_cast<KeyCode>(keycode), 0, 0);
+  return sym == XK_Return || sym == XK_KP_Enter || sym == XK_Escape || sym == XK_space;
 }
 
 unsigned HeldButtons(void* display) {

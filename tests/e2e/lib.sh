@@ -49,14 +49,19 @@ try_for() {
   done
 }
 
-# Starts an X server of the test's own (its PID in $xserver) with openbox, and exports DISPLAY.
-start_display() {
+# Starts an X server of the test's own (its PID in $xserver), and exports DISPLAY.
+start_x_server() {
   local fd_file="$work/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   xserver=$!
   pids+=("$xserver")
   wait_for 10 "the X server" test -s "$fd_file"
   export DISPLAY=":$(cat "$fd_file")"
+}
+
+# Starts an X server of the test's own with openbox.
+start_display() {
+  start_x_server
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm=$!
   pids+=("$wm")

@@ -57,6 +57,8 @@ enum class Do {
   kInput,           // an X input event (motion) reaches the program
   kMap,             // the window is shown
   kUnmap,           // and hidden
+  kKey,             // an arrow key is pressed and released (its raw events)
+  kEndKey,          // Return is pressed and released
 };
 
 struct Step {
@@ -150,6 +152,11 @@ void Apply(GestureRule& rule, FakeWindowSystem& system, Mode mode, const Step& s
       break;
     case Do::kUnmap:
       rule.Mapped(now, false);
+      break;
+    case Do::kKey:
+    case Do::kEndKey:
+      rule.RawKey(now, true, step.what == Do::kEndKey);
+      rule.RawKey(now, false, step.what == Do::kEndKey);
       break;
   }
 }
@@ -313,6 +320,54 @@ const Case kCases[] = {
       {2310, Do::kUngrab}},
      {{2100, kKeyboard}},
      {2340}},
+    // Keys seen during a grab are the grab's: its ungrab ends the gesture.
+    {"KeyboardResizeWithAGrabEndsAtTheUngrabNotAtReturn",
+     Mode::kWindowManager,
+     {{2000, Do::kGrab},
+      {2100, Do::kKey},
+      {2105, Do::kResize},
+      {2300, Do::kEndKey},
+      {2310, Do::kUngrab}},
+     {{2105, kKeyboard}},
+     {2340}},
+    // KWin: the shortcut's own grab comes and goes, then the resize grabs the keyboard with no
+    // word to the window; each arrow resizes a few ms after its press, Return ends it.
+    {"KeyboardResizeWithNoGrabEndsAtReturn",
+     Mode::kWindowManager,
+     {{1000, Do::kGrab},
+      {1010, Do::kUngrab},
+      {1500, Do::kKey},
+      {1505, Do::kResize},
+      {1900, Do::kKey},
+      {1905, Do::kResize},
+      {2300, Do::kKey},
+      {2305, Do::kResize},
+      {2700, Do::kEndKey}},
+     {{1505, kKeyboard}},
+     {2730}},
+    // Without its end key, it ends once the window has rested twice the longest pause between
+    // the keys.
+    {"KeyboardResizeWithNoGrabEndsWhenItHasRested",
+     Mode::kWindowManager,
+     {{1500, Do::kKey}, {1505, Do::kResize}, {1900, Do::kKey}, {1905, Do::kResize}},
+     {{1505, kKeyboard}},
+     {2735}},
+    {"KeyboardResizeWithNoGrabEndsAtAClick",
+     Mode::kWindowManager,
+     {{1500, Do::kKey},
+      {1505, Do::kResize},
+      {1900, Do::kKey},
+      {1905, Do::kResize},
+      {2000, Do::kPressInClient},
+      {2050, Do::kRelease}},
+     {{1505, kKeyboard}},
+     {2030}},
+    // A resize long after a key is not the key's: the system's, or another program's.
+    {"ResizeLongAfterAKeyIsNoGesture",
+     Mode::kWindowManager,
+     {{1000, Do::kKey}, {1200, Do::kResize}},
+     {},
+     {}},
     {"FocusThatMovesOnIsNoGrab",
      Mode::kWindowManager,
      {{1000, Do::kGrab}, {1100, Do::kFocusMoved}, {1200, Do::kResize}, {1300, Do::kUngrab}},

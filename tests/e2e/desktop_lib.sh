@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The hand on a desktop, sourced after lib.sh: pointer gestures and keys through the desktop's
+# own input. On X11 that is xdotool (XTEST); on a Wayland compositor it is the tests' hand on the
+# compositor's input protocol ($desktop_input=hand, coprocess "hand"), since XWayland sees none of
+# what the compositor does with the pointer. Coordinates are the screen's (X11 and XWayland agree
+# with the compositor at scale 1).
+
+# hand COMMAND...: the tests' hand takes COMMAND... (kbx_virtual_pointer's words) and answers
+# once the compositor has received them.
+hand() {
+  local reply=""
+  echo "$*" >&"${hand[1]}" || fail "the hand is gone"
+  read -r -t 60 reply <&"${hand[0]}" || true
+  [ "$reply" = ok ] || fail "the hand did not take: $* ($(cat "$work/hand.log" 2>/dev/null))"
+}
+
+# A hand's drag with button 1: press at X1 Y1, STEPS moves to X2 Y2, MS milliseconds apart (the
+# hand's own pace, part of the gesture under test), release.
+desktop_drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 steps=$5 ms=$6 i
+  if [ "$desktop_input" = hand ]; then
+    hand move "$x1" "$y1" pause 100 press 1 pause 50 glide "$x2" "$y2" "$steps" "$ms" pause 100 release 1
+    return
+  fi
+  xdotool mousemove "$x1" "$y1" sleep 0.1 mousedown 1 sleep 0.05
+  for ((i = 1; i <= steps; i++)); do
+    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
+    sleep "$(awk -v ms="$ms" 'BEGIN { print ms / 1000 }')"
+  done
+  xdotool sleep 0.1 mouseup 1
+}
+
+# Keys as a keyboard gives them: desktop_keys COMBO... (xdotool's names: alt+F8, Down, Return).
+desktop_keys() {
+  local combo part words parts
+  for combo in "$@"; do
+    if [ "$desktop_input" != hand ]; then
+      xdotool key "$combo"
+      continue
+    fi
+    IFS=+ read -ra parts <<<"$combo"
+    words=()
+    for part in "${parts[@]:0:${#parts[@]}-1}"; do words+=(keydown "$part"); done
+    words+=(key "${parts[-1]}")
+    for ((part = ${#parts[@]} - 2; part >= 0; part--)); do words+=(keyup "${parts[part]}"); done
+    hand "${words[@]}"
+  done
+}
+
+# Where a hand takes the main window's bottom border: sets BORDER_X BORDER_Y. A window manager
+# that draws no bottom border (KWin's Breeze) resizes from an invisible band just below the
+# window.
+bottom_border() {
+  geometry "$1"
+  frame_extents "$1"
+  BORDER_X=$((X + WIDTH / 2))
+  if [ "$BOTTOM" -gt 0 ]; then BORDER_Y=$((Y + HEIGHT + BOTTOM / 2)); else BORDER_Y=$((Y + HEIGHT + 2)); fi
+}
+
+# Milliseconds since the epoch.
+now_ms() { date +%s%3N; }
