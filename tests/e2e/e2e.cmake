@@ -23,6 +23,15 @@ add_test(NAME e2e_sway COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sway_test.sh)
 set_tests_properties(e2e_sway PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")
 
+# On the desktops people run: KWin on Wayland (its fake input) and on X11 (xdotool), GNOME Shell
+# on Wayland (Mutter's remote desktop), each with its own buses. A desktop that cannot start on
+# the machine skips with a line that says why.
+foreach(desktop kwin-wayland kwin-x11 gnome-wayland)
+  add_test(NAME e2e_desktop_${desktop} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktops_test.sh ${desktop})
+  set_tests_properties(e2e_desktop_${desktop} PROPERTIES LABELS e2e TIMEOUT 240 SKIP_RETURN_CODE 77
+    ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")
+endforeach()
+
 # Both windows as a screen reader meets them, over an AT-SPI bus of the test's own (at-spi2-core,
 # python3-pyatspi).
 add_test(NAME e2e_a11y COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/a11y_test.sh)

@@ -73,12 +73,21 @@ start_display() {
 # DBUS_SESSION_BUS_ADDRESS; the daemon is ended by its PID in cleanup.
 start_bus() {
   [ -n "${bus_pid:-}" ] && return
-  cat >"$work/bus.conf" <<CONF
+  start_bus_daemon session "unix:dir=$work"
+  bus_pid=$started_bus_pid
+  DBUS_SESSION_BUS_ADDRESS=$started_bus_address
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# start_bus_daemon TYPE LISTEN: a bus daemon of the test's own of TYPE (session, system) that
+# lets anyone own and call anything; sets started_bus_pid and started_bus_address.
+start_bus_daemon() {
+  cat >"$work/$1-bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
+  <type>$1</type>
+  <listen>$2</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -88,13 +97,12 @@ start_bus() {
 </busconfig>
 CONF
   local out
-  out=$(dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=1) ||
-    fail "could not start a session bus"
-  bus_pid=$(sed -n 2p <<<"$out")
-  [ -n "$bus_pid" ] || fail "the session bus gave no PID"
-  pids+=("$bus_pid")
-  DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$out")
-  export DBUS_SESSION_BUS_ADDRESS
+  out=$(dbus-daemon --config-file="$work/$1-bus.conf" --fork --print-address=1 --print-pid=1) ||
+    fail "could not start a $1 bus"
+  started_bus_pid=$(sed -n 2p <<<"$out")
+  [ -n "$started_bus_pid" ] || fail "the $1 bus gave no PID"
+  pids+=("$started_bus_pid")
+  started_bus_address=$(sed -n 1p <<<"$out")
 }
 
 # Starts the program on the private session bus; its PID is in $program, its player's bus name in
