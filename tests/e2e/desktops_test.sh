@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The program on the desktops people run, with the desktop's own window manager and input:
-#   desktops_test.sh kwin-wayland | kwin-x11 | gnome-wayland
+#   desktops_test.sh kwin-wayland | kwin-x11 | gnome-wayland | gnome-x11 | xfwm4
 # A clip chosen in the open dialog plays; a border drag at a normal pace rebuilds the player once,
 # after the release, and the clip plays on from where it was; so does a slow hand (5 px every
 # quarter second) and a slower one (a step every 900 ms); a title-bar move rebuilds nothing; a
@@ -12,6 +12,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/desktop_lib.sh"
 source "$(dirname "$0")/kwin_lib.sh"
 source "$(dirname "$0")/gnome_lib.sh"
+source "$(dirname "$0")/xfwm4_lib.sh"
 
 desktop=${1:?which desktop}
 skip() {
@@ -22,6 +23,8 @@ case $desktop in
   kwin-wayland) start_kwin_wayland || skip "kwin_wayland did not start: $(tail -3 "$work/kwin.log")" ;;
   kwin-x11) start_kwin_x11 || skip "kwin_x11 did not start: $(tail -3 "$work/kwin.log")" ;;
   gnome-wayland) start_gnome_wayland || skip "gnome-shell did not start: $(tail -3 "$work/gnome.log")" ;;
+  gnome-x11) start_gnome_x11 || skip "gnome-shell did not start: $(tail -3 "$work/gnome.log")" ;;
+  xfwm4) start_xfwm4 || skip "xfwm4 did not start: $(tail -3 "$work/xfwm4.log")" ;;
   *) fail "no desktop $desktop" ;;
 esac
 

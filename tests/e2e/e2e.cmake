@@ -24,9 +24,9 @@ set_tests_properties(e2e_sway PROPERTIES LABELS e2e TIMEOUT 180
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")
 
 # On the desktops people run: KWin on Wayland (its fake input) and on X11 (xdotool), GNOME Shell
-# on Wayland (Mutter's remote desktop), each with its own buses. A desktop that cannot start on
-# the machine skips with a line that says why.
-foreach(desktop kwin-wayland kwin-x11 gnome-wayland)
+# on Wayland (Mutter's remote desktop) and on X11, Xfce's xfwm4, each with its own buses. A
+# desktop that cannot start on the machine skips with a line that says why.
+foreach(desktop kwin-wayland kwin-x11 gnome-wayland gnome-x11 xfwm4)
   add_test(NAME e2e_desktop_${desktop} COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/desktops_test.sh ${desktop})
   set_tests_properties(e2e_desktop_${desktop} PROPERTIES LABELS e2e TIMEOUT 240 SKIP_RETURN_CODE 77
     ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")

@@ -1,22 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # GNOME Shell for the end-to-end tests, sourced after lib.sh and desktop_lib.sh: headless on
 # Wayland with the XWayland that Mutter starts, driven through Mutter's remote-desktop API by
-# tests/e2e/mutter_hand.py, with a session bus, a stand-in system bus and a home of the test's
-# own.
+# tests/e2e/mutter_hand.py, and as the window manager of the test's Xvfb, driven by xdotool; with
+# a session bus, a stand-in system bus and a home of the test's own.
 
 # Starts GNOME Shell with a 1024x768 virtual monitor; exports WAYLAND_DISPLAY, DISPLAY and
 # XAUTHORITY (XWayland's, which Mutter chooses). Returns non-zero when it cannot start here.
 start_gnome_wayland() {
-  export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland XDG_SESSION_DESKTOP=gnome
-  # The shell asks the system bus for the login manager and the accounts; a bus with neither
-  # lets it start all the same.
-  start_bus_daemon system "unix:path=$work/system_bus"
-  export DBUS_SYSTEM_BUS_ADDRESS=$started_bus_address
-  start_bus
+  gnome_environment
+  export XDG_SESSION_TYPE=wayland
   gnome-shell --headless --wayland --virtual-monitor 1024x768 --wayland-display kbx-gnome \
     >"$work/gnome.log" 2>&1 &
   desktop_pid=$!
@@ -31,6 +23,19 @@ start_gnome_wayland() {
   desktop_input=hand keyboard_resize=alt+F8 keyboard_move=alt+F7
 }
 
+# A home, a runtime folder and buses of the test's own. The shell asks the system bus for the
+# login manager and the accounts; a bus with neither lets it start all the same.
+gnome_environment() {
+  export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome
+  start_bus_daemon system "unix:path=$work/system_bus"
+  export DBUS_SYSTEM_BUS_ADDRESS=$started_bus_address
+  start_bus
+}
+
 # True once Mutter runs its XWayland: sets DISPLAY and XAUTHORITY from its command line.
 xwayland_of_gnome() {
   local xwayland words
@@ -42,4 +47,16 @@ xwayland_of_gnome() {
     [ "${words[i]}" = -auth ] && XAUTHORITY=${words[i + 1]}
   done
   [[ $DISPLAY == :* ]] && [ -n "${XAUTHORITY:-}" ]
+}
+
+# Starts GNOME Shell as the window manager of the test's own X server.
+start_gnome_x11() {
+  gnome_environment
+  export XDG_SESSION_TYPE=x11
+  start_x_server
+  gnome-shell --x11 --replace >"$work/gnome.log" 2>&1 &
+  desktop_pid=$!
+  pids+=("$desktop_pid")
+  try_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || return 1
+  desktop_input=xdotool keyboard_resize=alt+F8 keyboard_move=alt+F7
 }

@@ -234,7 +234,12 @@ open_dialog_gone() { ! has_window_titled Open; }
 # Clicks the file button of the main window whose client's top-left is at X Y, and waits for the
 # open dialog: click_file_button X Y.
 click_file_button() {
-  xdotool mousemove $(($1 + 56)) $(($2 + 20)) click 1
+  local attempt
+  # A desktop just started (GNOME Shell on X11) can let the first click go by.
+  for attempt in 1 2 3; do
+    xdotool mousemove $(($1 + 56)) $(($2 + 20)) click 1
+    try_for 3 has_window_titled Open && break
+  done
   wait_for_open_dialog
 }
 # Opens PATH as a user does, through the file button and the open dialog: open_file X Y PATH.
