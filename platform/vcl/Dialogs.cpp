@@ -2,31 +2,78 @@
 #include "platform/vcl/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPixmapCache>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/host/host.h"
 #include "platform/vcl/OpenDialogListeners.h"
+#include "platform/vcl/PortalFileChooser.h"
 #include "platform/vcl/QtBridge.h"
 #include "platform/vcl/StoredProperties.h"
 #include "platform/win32/paths.h"
 #include "platform/winbase/codepage.h"
 #include "platform/winbase/errors.h"
 
+namespace {
+
+// A filter as the layout writes it, "Name|*.a;*.b|Other|*.*", as named lists of patterns. A text
+// without "|" is one list of patterns, named after itself.
+std::vector<std::pair<QString, QStringList>> FilterLists(const QString& filter) {
+  std::vector<std::pair<QString, QStringList>> lists;
+  if (filter.isEmpty()) return lists;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  if (parts.size() == 1) {
+    lists.emplace_back(filter, filter.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+    return lists;
+  }
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    lists.emplace_back(parts[i], parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts));
+  }
+  return lists;
+}
+
+// KESTRELBOX_FILE_DIALOG=qt keeps to Qt's own dialog even where the desktop has a chooser.
+bool DesktopChooserWanted() {
+  const auto wanted = kbx::host::CurrentHost().EnvironmentValue("KESTRELBOX_FILE_DIALOG");
+  return !wanted || *wanted != "qt";
+}
+
+}  // namespace
+
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute() {
+  std::optional<std::string> startDir;
+  if (!FInitialDir.empty()) startDir = WindowsToLinuxPath(FInitialDir);
+  NotifyOpenDialogListeners();
+  // The desktop's own chooser where its portal answers.
+  if (DesktopChooserWanted()) {
+    PortalFileRequest request;
+    request.parent = QApplication::activeWindow();
+    request.title = FTitle.empty() ? QFileDialog::tr("Open") : AnsiToQString(FTitle);
+    // Qt's dialog starts in the working folder too.
+    request.folder = startDir ? QString::fromStdString(*startDir) : QDir::currentPath();
+    request.filters = FilterLists(AnsiToQString(FFilter));
+    const PortalChoice choice = ChooseFileThroughPortal(request);
+    if (choice.outcome == PortalOutcome::kCancelled) return false;
+    if (choice.outcome == PortalOutcome::kChosen) {
+      FFileName = ChosenFileWindowsPath(choice.path);
+      return true;
+    }
+  }
   // Qt's own dialog: the same on every desktop, and drivable from the keyboard.
   QFileDialog dialog(QApplication::activeWindow(), AnsiToQString(FTitle));
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   if (!FFilter.empty()) dialog.setNameFilter(AnsiToQString(FFilter));
-  if (!FInitialDir.empty()) {
-    if (auto dir = WindowsToLinuxPath(FInitialDir))
-      dialog.setDirectory(QString::fromStdString(*dir));
-  }
+  if (startDir) dialog.setDirectory(QString::fromStdString(*startDir));
   dialog.setObjectName("OpenDialog");
-  NotifyOpenDialogListeners();
   const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   const QString chosen = accepted ? dialog.selectedFiles().first() : QString();
   // Every dialog makes its icons anew, and the pixmaps drawn of them stay in Qt's pixmap cache

@@ -32,6 +32,11 @@ foreach(desktop kwin-wayland kwin-x11 gnome-wayland gnome-x11 xfwm4)
     ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_VIRTUAL_POINTER=$<TARGET_FILE:kbx_virtual_pointer>")
 endforeach()
 
+# The desktop's own file chooser: xdg-desktop-portal with its GTK back end on the test's bus.
+add_test(NAME e2e_portal COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/portal_test.sh)
+set_tests_properties(e2e_portal PROPERTIES LABELS e2e TIMEOUT 180
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
+
 # Both windows as a screen reader meets them, over an AT-SPI bus of the test's own (at-spi2-core,
 # python3-pyatspi).
 add_test(NAME e2e_a11y COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/a11y_test.sh)

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // the X11 tests set xcb before
   // The players' tests play their clips silently, whatever sound the machine has.
   setenv("KESTRELBOX_AO", "null", 0);
+  // The open dialog's tests answer Qt's dialog, whatever chooser the desktop offers.
+  setenv("KESTRELBOX_FILE_DIALOG", "qt", 0);
   QApplication app(argc, argv);
   Application->Initialize();
   // The program's texts in English, whatever the machine's language.
