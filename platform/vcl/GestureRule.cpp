@@ -25,8 +25,17 @@ void GestureRule::RawRelease(Time now) {
   }
 }
 
+// A keyboard move or size steps at arrows and the like; the keys that end one start none (a
+// dialog closed with Escape, a name typed and Return, Alt+Enter): after them a resize is not the
+// keys'.
 void GestureRule::RawKey(Time now, bool pressed, bool ends) {
-  if (pressed) lastKeyPress_ = now;
+  if (pressed) {
+    if (ends) {
+      lastKeyPress_.reset();
+    } else {
+      lastKeyPress_ = now;
+    }
+  }
   if (!pressed && ends && keysOnly_) End(now);
 }
 

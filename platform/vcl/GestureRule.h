@@ -13,7 +13,8 @@
 //   resize between the grab and the ungrab is a gesture that ends at the ungrab. A grab within
 //   kWindowManagerLag of a pointer gesture's end is the window manager catching up with that one.
 //   Some window managers (KWin) grab the keyboard so that the window hears of no grab: there a
-//   resize or move that follows a key press within kWindowManagerLag opens a keyboard gesture,
+//   resize or move that follows the press of a key other than those below within
+//   kWindowManagerLag, with none of those in between, opens a keyboard gesture,
 //   which ends at the release of a key that ends a keyboard move or size (Return, Enter, Escape,
 //   Space), at a press of a pointer button, or once the window has rested as after a compositor's
 //   steps.

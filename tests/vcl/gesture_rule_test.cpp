@@ -362,6 +362,13 @@ const Case kCases[] = {
       {2050, Do::kRelease}},
      {{1505, kKeyboard}},
      {2030}},
+    // The keys that end a keyboard gesture start none: a dialog closed with Escape, then the
+    // system resizes the window.
+    {"ResizeSoonAfterEscapeIsNoGesture",
+     Mode::kWindowManager,
+     {{1000, Do::kKey}, {1010, Do::kEndKey}, {1030, Do::kResize}},
+     {},
+     {}},
     // A resize long after a key is not the key's: the system's, or another program's.
     {"ResizeLongAfterAKeyIsNoGesture",
      Mode::kWindowManager,
