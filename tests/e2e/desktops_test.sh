@@ -6,7 +6,8 @@
 # after the release, and the clip plays on from where it was; so does a slow hand (5 px every
 # quarter second) and a slower one (a step every 900 ms); a title-bar move rebuilds nothing; a
 # keyboard resize rebuilds once, at its end, and a keyboard move nothing, where the desktop has
-# its shortcuts here. Skips (exit 77, with a line that says why) only when the desktop cannot
+# its shortcuts here; the screen is kept on while the clip plays, where the session has the
+# desktop's screen-saver service. Skips (exit 77, with a line that says why) only when the desktop cannot
 # start on this machine.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/desktop_lib.sh"
@@ -36,6 +37,20 @@ start_program
 wait_for_main_window
 open_file "$MX" "$MY" "$work/media/clip.mkv"
 wait_for 15 "the clip to play" playing 1
+
+# The screen is kept on while the clip plays, and let go while it is paused, where the desktop's
+# own service tells whom it holds the screen for.
+if declare -F screen_held_on >/dev/null; then
+  wait_for 10 "the desktop to keep the screen on while the clip plays" screen_held_on
+  mpris_call Pause
+  screen_let_go() { ! screen_held_on; }
+  wait_for 10 "the desktop to let the screen go while the clip is paused" screen_let_go
+  mpris_call Play
+  wait_for 10 "the screen kept on again" screen_held_on
+  echo "$desktop: the screen is kept on while the clip plays"
+else
+  echo "$desktop: the screen kept on: not checked (no screen-saver service in this session)"
+fi
 
 caption=1
 # One gesture, given as a command, must rebuild the player exactly once (caption +1), and the
