@@ -59,3 +59,29 @@ bottom_border() {
 
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
+
+# A desktop that keeps the screen on through org.freedesktop.ScreenSaver (KWin) tells no one
+# whom it keeps it on for: the bus does. watch_screen_saver records the calls to it and their
+# answers; screen_saver_holds is true while a cookie that the program was given is not handed
+# back.
+watch_screen_saver() {
+  dbus-monitor --session "type='method_call',interface='org.freedesktop.ScreenSaver'" \
+    "type='method_return'" >"$work/screen-saver.log" 2>&1 &
+  pids+=("$!")
+  wait_for 5 "the bus monitor" test -s "$work/screen-saver.log"
+}
+screen_saver_holds() {
+  local sender
+  sender=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetNameOwner "string:$player" | awk -F '"' '/string/ { print $2 }')
+  awk -v me="$sender" '
+    /^method call/ && index($0, "sender=" me " ") && /member=Inhibit$/ {
+      match($0, /serial=[0-9]+/); inhibit[substr($0, RSTART + 7, RLENGTH - 7)] = 1 }
+    /^method call/ && index($0, "sender=" me " ") && /member=UnInhibit$/ { handing = 1; next }
+    handing && /uint32/ { held[$2] = 0; handing = 0 }
+    /^method return/ && index($0, "destination=" me " ") {
+      match($0, /reply_serial=[0-9]+/); answer = substr($0, RSTART + 13, RLENGTH - 13)
+      waiting = (answer in inhibit) }
+    waiting && /uint32/ { held[$2] = 1; waiting = 0 }
+    END { for (c in held) if (held[c]) exit 0; exit 1 }' "$work/screen-saver.log"
+}

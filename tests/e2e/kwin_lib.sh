@@ -48,7 +48,7 @@ SCRIPT
   chmod +x "$work/tell-display"
   # Fake input is offered to any client, as on a desktop whose user allowed it.
   KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM=wayland \
-    "$(kwin_wayland_binary)" --virtual --xwayland --no-lockscreen --socket kbx-kwin \
+    "$(kwin_wayland_binary)" --virtual --xwayland --socket kbx-kwin \
     --width 1024 --height 768 "$work/tell-display" >"$work/kwin.log" 2>&1 &
   desktop_pid=$!
   pids+=("$desktop_pid")
@@ -61,6 +61,11 @@ SCRIPT
   pids+=("$hand_PID")
   unset QT_QPA_PLATFORM
   desktop_input=hand keyboard_resize=alt+F8 keyboard_move=alt+F7
+  # KWin's screen locker keeps the screen on for the programs that ask it.
+  wait_for 20 "KWin's screen saver service" dbus-send --session --print-reply \
+    --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner string:org.freedesktop.ScreenSaver
+  watch_screen_saver
+  screen_held_on() { screen_saver_holds; }
 }
 
 # Starts KWin on the test's own X server.
