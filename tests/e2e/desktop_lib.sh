@@ -30,6 +30,16 @@ desktop_drag() {
   xdotool sleep 0.1 mouseup 1
 }
 
+# A click with button 1 at X Y. On Wayland it goes through the compositor, which then knows the
+# user acted and gives the dialog that follows the keyboard.
+desktop_click() {
+  if [ "$desktop_input" = hand ]; then
+    hand move "$1" "$2" pause 50 click 1
+  else
+    x_click "$1" "$2"
+  fi
+}
+
 # Keys as a keyboard gives them: desktop_keys COMBO... (xdotool's names: alt+F8, Down, Return).
 desktop_keys() {
   local combo part words parts

@@ -35,18 +35,20 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=300 -
 cd "$work/media"
 start_program
 wait_for_main_window
-open_file "$MX" "$MY" "$work/media/clip.mkv"
+open_file "$MX" "$MY" "$work/media/clip.mkv" desktop_click
 wait_for 15 "the clip to play" playing 1
 
 # The screen is kept on while the clip plays, and let go while it is paused, where the desktop's
 # own service tells whom it holds the screen for.
-if declare -F screen_held_on >/dev/null; then
+# $screen_check: the desktop's own word that it holds the screen on, where its session has one.
+screen_held_on() { "$screen_check"; }
+if [ -n "${screen_check:-}" ]; then
   wait_for 10 "the desktop to keep the screen on while the clip plays" screen_held_on
   mpris_call Pause
   screen_let_go() { ! screen_held_on; }
   wait_for 10 "the desktop to let the screen go while the clip is paused" screen_let_go
   mpris_call Play
-  wait_for 10 "the screen kept on again" screen_held_on
+  wait_for 10 "the clip to play again" is_status Playing
   echo "$desktop: the screen is kept on while the clip plays"
 else
   echo "$desktop: the screen kept on: not checked (no screen-saver service in this session)"

@@ -65,7 +65,7 @@ SCRIPT
   wait_for 20 "KWin's screen saver service" dbus-send --session --print-reply \
     --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner string:org.freedesktop.ScreenSaver
   watch_screen_saver
-  screen_held_on() { screen_saver_holds; }
+  screen_check=screen_saver_holds
 }
 
 # Starts KWin on the test's own X server.

@@ -231,20 +231,24 @@ choose_in_open_dialog() {
   fail "the open dialog did not take $1"
 }
 open_dialog_gone() { ! has_window_titled Open; }
-# Clicks the file button of the main window whose client's top-left is at X Y, and waits for the
-# open dialog: click_file_button X Y.
+# x_click X Y: a click with button 1 through X itself (XTEST).
+x_click() { xdotool mousemove "$1" "$2" click 1; }
+# Clicks the file button of the main window whose client's top-left is at X Y with CLICK (a
+# command that takes X Y, x_click by default), and waits for the open dialog:
+# click_file_button X Y [CLICK].
 click_file_button() {
   local attempt
   # A desktop just started (GNOME Shell on X11) can let the first click go by.
   for attempt in 1 2 3; do
-    xdotool mousemove $(($1 + 56)) $(($2 + 20)) click 1
+    "${3:-x_click}" $(($1 + 56)) $(($2 + 20))
     try_for 3 has_window_titled Open && break
   done
   wait_for_open_dialog
 }
-# Opens PATH as a user does, through the file button and the open dialog: open_file X Y PATH.
+# Opens PATH as a user does, through the file button and the open dialog:
+# open_file X Y PATH [CLICK].
 open_file() {
-  click_file_button "$1" "$2"
+  click_file_button "$1" "$2" "${4:-x_click}"
   choose_in_open_dialog "$3"
 }
 

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Xfce's window manager for the end-to-end tests, sourced after lib.sh and desktop_lib.sh: xfwm4
 # on the test's own Xvfb, driven by xdotool, with its settings under the test's folder, and
-# Xfce's power manager, which keeps the screen on for programs that ask it.
+# Xfce's power manager, which keeps the screen on for programs that ask it. On Xvfb, which has
+# no DPMS, the power manager may crash some time after an inhibit is given back: the tests ask it
+# nothing after that.
 
 # Starts xfwm4 with its default keys (Alt+F8 resizes, Alt+F7 moves).
 start_xfwm4() {
@@ -27,10 +29,11 @@ start_xfwm4() {
     --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
     string:org.freedesktop.PowerManagement
   desktop_input=xdotool keyboard_resize=alt+F8 keyboard_move=alt+F7
+  screen_check=power_manager_holds
 }
 
 # True while the power manager holds the screen on for someone (HasInhibit).
-screen_held_on() {
+power_manager_holds() {
   dbus-send --session --print-reply --dest=org.freedesktop.PowerManagement \
     /org/freedesktop/PowerManagement/Inhibit org.freedesktop.PowerManagement.Inhibit.HasInhibit |
     grep -q "boolean true"
