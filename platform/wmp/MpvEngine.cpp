@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "platform/host/cores.h"
 #include "platform/host/emergency.h"
 #include "platform/host/gpu.h"
 #include "platform/host/host.h"
@@ -234,7 +234,9 @@ void MpvEngine::ChooseDecoderThreads() {
     codec = text("codec");
     break;
   }
-  const int threads = DecoderThreads(std::thread::hardware_concurrency(), static_cast<int>(width),
+  // The cores the program may use, not the machine's: under taskset or a container's cpuset each
+  // thread beyond them only holds one more frame.
+  const int threads = DecoderThreads(kbx::host::UsableCores(), static_cast<int>(width),
                                      static_cast<int>(height), fps, codec);
   // For this file only: the next one is sized anew.
   qCInfo(lcPlayer, "%d decoder threads for %lldx%lld at %.3g frames a second (%s)", threads,
