@@ -62,7 +62,7 @@ drag() {
   fi
   way=$((-way))
   start_line=$(($(wc -l <"$log") + 1))
-  pointer move "$x" "$y" press 1 glide $((x + dx)) $((y + dy)) "$steps" "$ms" release 1
+  hand move "$x" "$y" press 1 glide $((x + dx)) $((y + dy)) "$steps" "$ms" release 1
   quiet
   tail -n +"$start_line" "$log" | awk -v name="$name" -v pace="$ms" '
     NR > 1 { d[++n] = ($1 - prev) * 1000 } { prev = $1 }

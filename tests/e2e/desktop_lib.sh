@@ -22,12 +22,13 @@ desktop_drag() {
     hand move "$x1" "$y1" pause 100 press 1 pause 50 glide "$x2" "$y2" "$steps" "$ms" pause 100 release 1
     return
   fi
-  xdotool mousemove "$x1" "$y1" sleep 0.1 mousedown 1 sleep 0.05
+  # One xdotool for the whole gesture: its own sleeps keep the pace.
+  local pace words=(mousemove "$x1" "$y1" sleep 0.1 mousedown 1 sleep 0.05)
+  pace=$(awk -v ms="$ms" 'BEGIN { print ms / 1000 }')
   for ((i = 1; i <= steps; i++)); do
-    xdotool mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps))
-    sleep "$(awk -v ms="$ms" 'BEGIN { print ms / 1000 }')"
+    words+=(mousemove $((x1 + (x2 - x1) * i / steps)) $((y1 + (y2 - y1) * i / steps)) sleep "$pace")
   done
-  xdotool sleep 0.1 mouseup 1
+  xdotool "${words[@]}" sleep 0.1 mouseup 1
 }
 
 # A click with button 1 at X Y. On Wayland it goes through the compositor, which then knows the

@@ -5,6 +5,7 @@
 # runtime folder of nobody's own inside the test's folder.
 
 : "${KBX_VIRTUAL_POINTER:?the path of the virtual-pointer client}"
+source "$(dirname "${BASH_SOURCE[0]}")/desktop_lib.sh"
 sway_width=1024 sway_height=768
 
 # A failure under sway also keeps sway's picture of the moment, where KBX_E2E_ARTIFACTS says, and
@@ -54,19 +55,12 @@ CONFIG
       "${as_user[@]}" env DISPLAY="$DISPLAY" xhost "+si:localuser:$(id -un)"
   fi
   wait_for 10 "XWayland" xdpyinfo
-  coproc hand { exec "$KBX_VIRTUAL_POINTER" "${sway_width}x${sway_height}" 2>>"$work/pointer.log"; }
+  coproc hand { exec "$KBX_VIRTUAL_POINTER" "${sway_width}x${sway_height}" 2>>"$work/hand.log"; }
   pids+=("$hand_PID")
 }
 
-# The virtual pointer: COMMAND... as kbx_virtual_pointer takes them, in layout coordinates;
-# returns once sway has received them. One pointer for the whole test (see the client).
-pointer() {
-  local reply=""
-  echo "$*" >&"${hand[1]}" || fail "the virtual pointer is gone"
-  read -r -t 60 reply <&"${hand[0]}" || true
-  [ "$reply" = ok ] || fail "the virtual pointer did not take: $* ($(cat "$work/pointer.log"))"
-}
-
+# The virtual pointer is the tests' hand (desktop_lib.sh): hand COMMAND..., in layout
+# coordinates. One pointer for the whole test (see the client).
 # Sway's view of the program's windows: one line per window of the program, as
 # "TITLE<TAB>X Y WIDTH HEIGHT<TAB>TITLE-BAR-Y TITLE-BAR-HEIGHT" with the client area in layout
 # coordinates.
@@ -107,10 +101,10 @@ pointer_at() { [ "$(xdotool getmouselocation | sed 's/ screen:.*//')" = "x:$1 y:
 # onto it at the pointer's place before the move; two motions put it right.
 click_at() {
   local i clicks=()
-  pointer move $(($1 + 1)) $(($2 + 1)) move "$1" "$2"
+  hand move $(($1 + 1)) $(($2 + 1)) move "$1" "$2"
   wait_for 5 "XWayland to have the pointer at $1,$2" pointer_at "$1" "$2"
   for ((i = 0; i < ${3:-1}; i++)); do clicks+=(click 1); done
-  pointer "${clicks[@]}"
+  hand "${clicks[@]}"
 }
 
 # Chooses the only file of the program's working folder in the open dialog, which starts there:

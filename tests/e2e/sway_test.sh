@@ -31,7 +31,7 @@ sway_has_title 1 || fail "choosing a file changed the caption"
 before=$(position) || fail "the player gave no position over MPRIS"
 height=$HEIGHT
 border_x=$((X + WIDTH / 2)) border_y=$((Y + HEIGHT + 1))
-pointer move "$border_x" "$border_y" press 1 glide "$border_x" $((border_y + 60)) 20 16 release 1
+hand move "$border_x" "$border_y" press 1 glide "$border_x" $((border_y + 60)) 20 16 release 1
 wait_for 10 "the caption 2 after the border drag" sway_has_title 2
 sway_geometry 2
 [ "$HEIGHT" -gt "$height" ] || fail "the window did not grow: $HEIGHT"
@@ -45,7 +45,7 @@ wait_for 15 "playback at about the same position ($before) over the bus" resumed
 # follows is X's first input since: it ends the gesture, and its seek proves the program
 # handled everything before it.
 old_x=$X
-pointer move $((X + WIDTH / 2)) $((TITLE_Y + TITLE_HEIGHT / 2)) press 1 \
+hand move $((X + WIDTH / 2)) $((TITLE_Y + TITLE_HEIGHT / 2)) press 1 \
   glide $((X + WIDTH / 2 + 50)) $((TITLE_Y + TITLE_HEIGHT / 2 + 40)) 20 16 release 1
 moved() { sway_geometry 2 && [ "$X" -ne "$old_x" ]; }
 wait_for 10 "the window to move" moved
@@ -67,13 +67,13 @@ sway_has_title 2 || fail "the dialog changed the caption: $(sway_windows | cut -
 # gesture, rebuilt once after the release, never in the middle.
 sway_geometry 2
 border_x=$((X + WIDTH / 2)) border_y=$((Y + HEIGHT + 1))
-pointer move "$border_x" "$border_y" press 1
+hand move "$border_x" "$border_y" press 1
 for step in 1 2 3 4 5 6 7 8; do
-  pointer move "$border_x" $((border_y + 5 * step))
+  hand move "$border_x" $((border_y + 5 * step))
   sleep 0.25  # the hand's own pace: the gesture under test
   sway_has_title 2 || fail "rebuilt in the middle of a slow drag, at step $step"
 done
-pointer release 1
+hand release 1
 wait_for 10 "the caption 3 after the slow drag" sway_has_title 3
 if try_for 2 sway_has_title 4; then fail "the slow drag was rebuilt twice"; fi
 wait_for 15 "playback after the slow drag" is_status Playing

@@ -28,6 +28,7 @@
 #include "info/InfoForm.h"
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/win32/shelllink.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
 
@@ -61,10 +62,6 @@ class InfoDialogA11y : public ::testing::Test {
     form_.reset();
     Application->ShowTaskbarPresence(true);  // the dialog hid it as it showed
     scoped_.reset();
-    if (savedBus_)
-      setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_->c_str(), 1);
-    else
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
   std::vector<TLabel*> Labels() const {
@@ -118,12 +115,7 @@ class InfoDialogA11y : public ::testing::Test {
   std::unique_ptr<TInfoForm> form_;
   ErrorBoxRecorder errors_;
   // No file manager may answer the property request for real.
-  std::optional<std::string> savedBus_ = [] {
-    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kbx-test-bus", 1);
-    return saved;
-  }();
+  ScopedEnv noBus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kbx-test-bus"};
 };
 
 TEST_F(InfoDialogA11y, EveryVisibleLabelIsTextOrALinkNamedByItsCaption) {

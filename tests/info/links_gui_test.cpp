@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "platform/com/com.h"
 #include "platform/vcl/ErrorBoundary.h"
 #include "platform/win32/shelllink.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/simulated_host.h"
 #include "tests/support/temp_files.h"
 
@@ -62,10 +62,6 @@ class LinkLabels : public ::testing::Test {
   void TearDown() override {
     form_.reset();
     scoped_.reset();
-    if (savedBus_)
-      setenv("DBUS_SESSION_BUS_ADDRESS", savedBus_->c_str(), 1);
-    else
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
   }
 
   // A click as the class library delivers it: the bound OnClick, through the error boundary.
@@ -90,12 +86,7 @@ class LinkLabels : public ::testing::Test {
   std::unique_ptr<TInfoForm> form_;
   ErrorBoxRecorder errors_;
   // No file manager may answer the property request for real.
-  std::optional<std::string> savedBus_ = [] {
-    const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kbx-test-bus", 1);
-    return saved;
-  }();
+  ScopedEnv noBus_{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kbx-test-bus"};
 };
 
 TEST_F(LinkLabels, AddressLabelsOpenTheirTexts) {
