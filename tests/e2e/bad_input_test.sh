@@ -82,6 +82,16 @@ current_path() {
 }
 is_current() { [ "$(current_path)" = "$1" ]; }
 plays() { opened && is_status Playing && playing 0.3 && is_current "$1"; }
+# The picture is the same in two readings a third of a second apart, as a still is and the
+# clip's counting pattern never is.
+picture_steady() {
+  picture_crop "$work/steady-1.png"
+  sleep 0.3
+  picture_crop "$work/steady-2.png"
+  [ "$(compare -metric AE "$work/steady-1.png" "$work/steady-2.png" null: 2>&1 |
+    awk '{ print $1 }')" = 0 ]
+}
+shows_still() { is_current "$1" && lit && picture_steady; }
 good_file_plays() {
   choose "$c/clip.mkv"
   wait_for 15 "the good file to play after $1" plays "$c/clip.mkv"
@@ -147,7 +157,9 @@ for item in "${items[@]}"; do
       wait_for 15 "$name: playing" plays "$c/$name"
       dark || fail "$name: something shows over the picture ($(picture_mean))" ;;
     still)
-      wait_for 15 "$name: shown" lit
+      # The clip before it may still be on the screen while the image opens: the image is the
+      # current item, lit, and the picture no longer changes.
+      wait_for 15 "$name: shown" shows_still "$c/$name"
       held 2 lit ||
         fail "$name: the image did not stay"
       is_status Playing || fail "$name: the player is $(status)" ;;

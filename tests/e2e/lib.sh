@@ -62,10 +62,29 @@ start_x_server() {
 # Starts an X server of the test's own with openbox.
 start_display() {
   start_x_server
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  start_openbox && return
+  # Openbox is not the program under test: one that never came up is reported and replaced once.
+  echo "openbox did not frame a window within 10 s ($(wm_state)); starting it again" >&2
+  tail -5 "$work/openbox.log" >&2
+  kill -KILL "$wm" 2>/dev/null || true
+  wait "$wm" 2>/dev/null || true
+  start_openbox || fail "openbox does not frame a window ($(wm_state))"
+}
+wm_state() { if kill -0 "$wm" 2>/dev/null; then echo running; else echo gone; fi; }
+
+# Openbox announces itself on the root window a moment before it handles anything: it is ready
+# once it has framed a window of its own (a small clock, ended again by its PID).
+start_openbox() {
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
   wm=$!
   pids+=("$wm")
-  wait_for 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+  try_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || return 1
+  xclock -geometry 16x16+0+0 -title kbx-wm-probe >/dev/null 2>&1 &
+  local clock=$! framed=0
+  try_for 10 sh -c 'xprop -name kbx-wm-probe _NET_FRAME_EXTENTS | grep -q =' || framed=1
+  kill "$clock" 2>/dev/null || true
+  wait "$clock" 2>/dev/null || true
+  return $framed
 }
 
 # A session bus of the test's own, on which nothing of the machine's can be started (it has no

@@ -7,4 +7,4 @@ source "$(dirname "$0")/lib.sh"
 : "${KBX_X11_TESTS:?the path of the X11 test executable}"
 start_display
 start_bus
-QT_QPA_PLATFORM=xcb KESTRELBOX_AO=null "$KBX_X11_TESTS"
+QT_QPA_PLATFORM=xcb KESTRELBOX_AO=null "$KBX_X11_TESTS" || fail "the X11 widget tests failed"
