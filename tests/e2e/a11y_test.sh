@@ -100,6 +100,26 @@ check box|Mute
 slider|Volume
 NODES
 
+# With a file playing, the picture is named by the file's title, play/pause by what it does, and
+# the position is read as a time.
+ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=120 \
+  -f lavfi -i sine=frequency=440:duration=120 -c:v mpeg4 -c:a mp2 \
+  -metadata title="Test pattern" "$work/clip.mkv" || fail "could not make the clip"
+open_file "$MX" "$MY" "$work/clip.mkv"
+wait_for 15 "the clip to play" is_status Playing
+wait_for 10 "the picture named by the title" tree has "$program" image "Test pattern"
+tree dump "$program" >"$work/playing.tree" || fail "could not read the main window's tree"
+keep "$work/playing.tree"
+tree check "$program" >"$work/playing.check" ||
+  fail "the playing window has controls a listener cannot use: $(cat "$work/playing.check")"
+expect_nodes "$work/playing.tree" <<'NODES'
+image|Test pattern
+push button|Pause
+slider|Position
+NODES
+grep -Eq '\[slider\] "Position" description="[0-9]+:[0-9]{2} of 2:00"' "$work/playing.tree" ||
+  fail "the position is not read as a time of the clip's length (tree in $work/playing.tree)"
+
 # The version button opens the dialog over the main window.
 xdotool mousemove $((MX + 160)) $((MY + 20)) click 1
 title="Kestrelbox Ver.0.7.11.29 - InfoForm"
