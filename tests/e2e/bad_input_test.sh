@@ -4,7 +4,8 @@
 # shows what a user should see: a file that cannot be played shows its reason over the picture
 # (read from the screen) with the player stopped and no position (read over MPRIS); a file cut
 # short plays what it holds, then says so; sound plays; an image stays as a still; odd names play
-# under their own name. After each, the next good file plays, and the program answers throughout.
+# under their own name; a pipe fed by a writer plays as a stream. After each, the next good file
+# plays, and the program answers throughout.
 # The dialog itself refuses a missing name and a folder. A rebuild while a bad file is current
 # shows the same reason again, and a file deleted after it was chosen is reported at the rebuild.
 source "$(dirname "$0")/lib.sh"
@@ -170,6 +171,15 @@ for item in "${items[@]}"; do
   alive || fail "the program does not answer after $name"
   good_file_plays "$name"
 done
+
+# A named pipe fed by a writer plays as a stream, never called empty.
+mkfifo "$c/stream"
+cat "$c/clip.mkv" >"$c/stream" 2>/dev/null &
+pids+=($!)
+choose "$c/stream"
+streams() { is_status Playing && is_current "$c/stream" && lit; }
+wait_for 15 "the pipe to play as a stream" streams
+good_file_plays "the pipe"
 
 # A name with a newline cannot be typed: the dialog's completion gives it, as it would a user
 # who types its beginning and picks it from the list.

@@ -7,4 +7,5 @@ source "$(dirname "$0")/lib.sh"
 : "${KBX_X11_TESTS:?the path of the X11 test executable}"
 start_display
 start_bus
-QT_QPA_PLATFORM=xcb KESTRELBOX_AO=null "$KBX_X11_TESTS" || fail "the X11 widget tests failed"
+# As GNOME: Qt then takes its icon theme, Adwaita.
+QT_QPA_PLATFORM=xcb KESTRELBOX_AO=null XDG_CURRENT_DESKTOP=GNOME "$KBX_X11_TESTS" || fail "the X11 widget tests failed"

@@ -203,12 +203,13 @@ TEST_F(MediaPlayerControlTest, PositionsBeyondTheEndsAreClamped) {
   EXPECT_TRUE(Message().isEmpty());
 }
 
-// libmpv counts a negative position from the end: the control puts the start instead. Read once
-// libmpv has landed and its clock moves again, not from the target the control keeps meanwhile.
+// libmpv counts a negative position from the end: the control puts the start instead. A put about
+// 2 s before the start would land near the end of the 10 s clip. Read once libmpv has landed and
+// its clock moves again, not from the target the control keeps meanwhile.
 TEST_F(MediaPlayerControlTest, APositionBelowZeroLandsAtTheStart) {
   PutUrl(WindowsPathOf(Clip()));
-  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 4.0; }));
-  PutPosition(Position() - 15);
+  ASSERT_TRUE(WaitFor([&] { return Opened() && Position() > 1.0; }));
+  PutPosition(Position() - 3);
   ASSERT_TRUE(WaitFor([&] { return Position() > 0.3; }));
   EXPECT_LT(Position(), 3.0);
 }

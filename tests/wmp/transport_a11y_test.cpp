@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "../support/gui_test_support.h"
 #include "../support/theme.h"
 #include "../support/translations.h"
+#include "../support/transport_pictures.h"
 #include "platform/wmp/PlayerView.h"
 
 namespace {
@@ -204,37 +204,13 @@ TEST_F(TransportA11y, AMessageOnThePictureIsAnAlertNamedByItsText) {
   EXPECT_TRUE(Accessible(message)->state().invisible);
 }
 
-// The pixels of a bar button's picture, strongest first, against what it is drawn on: the bar,
-// or the panel of a toggle that is on (the colour most of the button shows).
-std::vector<double> PictureContrasts(PlayerView& view, const char* button) {
-  auto* bar = view.findChild<QWidget*>("TransportBar");
-  auto* shown = view.findChild<QToolButton*>(button);
-  const QImage image = bar->grab(shown->geometry()).toImage();
-  std::map<QRgb, int> counts;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-  }
-  QRgb ground = bar->palette().color(QPalette::Window).rgb();
-  int most = 0;
-  for (const auto& [colour, count] : counts) {
-    if (count > most) {
-      most = count;
-      ground = colour;
-    }
-  }
-  return ContrastsAgainst(image, QColor::fromRgb(ground));
-}
-
 // The strongest tenth of a picture's pixels (and at least a dozen) stand out by 3:1 against the
 // bar, on a light and on a dark theme, in every state, and again after the theme changes under
 // a view already shown.
 TEST(TransportIconsTheme, ThePicturesStandOutAgainstTheBarOnEveryTheme) {
   auto check = [](PlayerView& view, const char* theme) {
     for (const char* button : {"PlayPause", "Stop", "Mute"}) {
-      const std::vector<double> contrasts = PictureContrasts(view, button);
-      const std::size_t strongest = std::max<std::size_t>(12, contrasts.size() / 10);
-      ASSERT_GE(contrasts.size(), strongest) << theme << " " << button << ": no picture";
-      EXPECT_GE(contrasts[strongest - 1], 3.0) << theme << " " << button;
+      EXPECT_GE(PictureContrast(view, button), 3.0) << theme << " " << button;
     }
   };
   struct Theme {
