@@ -6,7 +6,10 @@
 # steps, with a file playing, the level of RssAnon is within KBX_SOAK_LIMIT_KIB (default 5120) of
 # the level after the warm-up, and when the median of the last 25 samples is within
 # KBX_SOAK_DRIFT_KIB (default 2048) of the median of the first 25: a leak of a few hundred KiB a
-# step shows there even in a short run, while a single sample's noise does not. A level is the
+# step shows there even in a short run, while a single sample's noise does not. The level at the
+# end is also held against the level with the first file playing, in the fresh process: within
+# KBX_SOAK_OVER_FIRST_KIB (default 22528). Over fifty files opened, a heap that returns what it
+# freed ends 10-16 MiB above it, one that keeps it 26 MiB above. A level is the
 # median of nine readings a quarter of a second apart: one reading swings by several MiB with
 # where the file is between a trim of the heap and the decoder's next frames.
 
@@ -34,12 +37,14 @@ soak_sample() {
       "${samples[-1]}" $((samples[-1] - anon0)) "$(rss_kib)" "$(open_files)" "$(threads)"
   fi
 }
-# run_soak STEP SETTLE WHAT: runs `STEP NUMBER` for the warm-up, then SETTLE (which leaves a file
-# playing), the baseline, the soak's steps with a sample after each, SETTLE again and the verdict
-# on WHAT: the baseline and the verdict see the program in the same state. Exits non-zero when the
-# soak does not hold.
+# run_soak STEP SETTLE WHAT: runs SETTLE (which leaves a file playing) for the first file's level,
+# `STEP NUMBER` for the warm-up, then SETTLE again, the baseline, the soak's steps with a sample
+# after each, SETTLE again and the verdict on WHAT: the baseline and the verdict see the program
+# in the same state. Exits non-zero when the soak does not hold.
 run_soak() {
   local i
+  "$2"
+  first_level=$(rss_anon_level)
   for ((i = 0; i < warmup; i++)); do "$1" "$i"; done
   "$2"
   soak_begin
@@ -67,10 +72,13 @@ soak_begin() {
 median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 soak_verdict() {
   local what=$1 limit=${KBX_SOAK_LIMIT_KIB:-5120} drift_limit=${KBX_SOAK_DRIFT_KIB:-2048}
+  local over_first=${KBX_SOAK_OVER_FIRST_KIB:-22528}
   local anon1 n=${#samples[@]} first last drift=0 failed=0
   anon1=$(rss_anon_level)
   printf '%s: %d after warm-up (%d s)\n' "$what" "$n" $((SECONDS - soak_start))
   printf 'RssAnon  %8d KiB -> %8d KiB  (%+d KiB), playing\n' "$anon0" "$anon1" $((anon1 - anon0))
+  printf 'RssAnon  %8d KiB with the first file  (%+d KiB at the end)\n' "$first_level" \
+    $((anon1 - first_level))
   printf 'files    %8d     -> %8d\n' "$files0" "$(open_files)"
   printf 'threads  %8d     -> %8d\n' "$threads0" "$(threads)"
   if ((n >= 50)); then
@@ -81,6 +89,11 @@ soak_verdict() {
   fi
   if ((anon1 - anon0 > limit)); then
     echo "FAIL: RssAnon grew by $((anon1 - anon0)) KiB, more than $limit KiB" >&2
+    failed=1
+  fi
+  if ((anon1 - first_level > over_first)); then
+    echo "FAIL: RssAnon is $((anon1 - first_level)) KiB above the first file's, more than" \
+      "$over_first KiB: the heap keeps what it freed" >&2
     failed=1
   fi
   if ((drift > drift_limit)); then
