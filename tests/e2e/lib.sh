@@ -59,29 +59,23 @@ start_x_server() {
   export DISPLAY=":$(cat "$fd_file")"
 }
 
-# Starts an X server of the test's own with openbox.
+# Starts an X server of the test's own with openbox, ready to frame windows.
 start_display() {
   start_x_server
-  start_openbox && return
-  # Openbox is not the program under test: one that never came up is reported and replaced once.
-  echo "openbox did not frame a window within 10 s ($(wm_state)); starting it again" >&2
-  tail -5 "$work/openbox.log" >&2
-  kill -KILL "$wm" 2>/dev/null || true
-  wait "$wm" 2>/dev/null || true
-  start_openbox || fail "openbox does not frame a window ($(wm_state))"
-}
-wm_state() { if kill -0 "$wm" 2>/dev/null; then echo running; else echo gone; fi; }
-
-# Openbox announces itself on the root window a moment before it handles anything: it is ready
-# once it has framed a window of its own (a small clock, ended again by its PID).
-start_openbox() {
-  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
   wm=$!
   pids+=("$wm")
-  try_for 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || return 1
+  wait_for 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+  # Openbox announces itself on the root window before its start-up ends, and a window mapped in
+  # between is never framed: it is ready once a window mapped after has been.
+  wait_for 10 "openbox to frame a window" frames_a_probe
+}
+# Maps a small clock and waits a second or two for openbox to frame it; the clock is ended by its
+# PID either way.
+frames_a_probe() {
   xclock -geometry 16x16+0+0 -title kbx-wm-probe >/dev/null 2>&1 &
   local clock=$! framed=0
-  try_for 10 sh -c 'xprop -name kbx-wm-probe _NET_FRAME_EXTENTS | grep -q =' || framed=1
+  try_for 2 sh -c 'xprop -name kbx-wm-probe _NET_FRAME_EXTENTS | grep -q =' || framed=1
   kill "$clock" 2>/dev/null || true
   wait "$clock" 2>/dev/null || true
   return $framed
