@@ -89,6 +89,21 @@ void VideoSurface::mouseReleaseEvent(QMouseEvent* event) {
 
 PlayerView::PlayerView() {
   setObjectName("PlayerView");
+  QWidget* frame = MakePicture();
+  MakeBar();
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(frame, 1);
+  column->addWidget(bar_);
+
+  ConnectBar();
+  surface_->onMenu = [this](QPoint at) { OpenMenu(at); };
+  AddWindowKeys();
+}
+
+QWidget* PlayerView::MakePicture() {
   // The picture sits in a black frame as wide as the focus ring: libmpv's window covers the
   // picture, the ring goes round it.
   auto* frame = new QWidget(this);
@@ -107,6 +122,10 @@ PlayerView::PlayerView() {
   message_->setStyleSheet("color: white; background: transparent;");
   message_->hide();
 
+  return frame;
+}
+
+void PlayerView::MakeBar() {
   bar_ = new QWidget(this);
   auto* bar = bar_;
   bar->setObjectName("TransportBar");
@@ -157,13 +176,9 @@ PlayerView::PlayerView() {
   row->addWidget(times_);
   row->addWidget(mute_);
   row->addWidget(volume_);
+}
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(frame, 1);
-  column->addWidget(bar);
-
+void PlayerView::ConnectBar() {
   connect(playPause_, &QToolButton::clicked, [this] {
     if (onPlayPause) onPlayPause();
   });
@@ -190,8 +205,6 @@ PlayerView::PlayerView() {
   connect(&scrub_, &QTimer::timeout, [this] {
     if (dragging_ && position_->sliderPosition() != scrubbedTo_) Scrub(position_->sliderPosition());
   });
-  surface_->onMenu = [this](QPoint at) { OpenMenu(at); };
-  AddWindowKeys();
   connect(position_, &QSlider::actionTriggered, [this](int action) {
     // Page steps and keys seek at once; a drag seeks when released.
     if (action != QAbstractSlider::SliderMove && onSeek) onSeek(position_->sliderPosition() / 10.0);

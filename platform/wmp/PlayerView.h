@@ -95,6 +95,12 @@ class PlayerView : public QWidget {
   void ToggleFullScreen();
   void SeekBy(double seconds);
   void ChangeVolume(int by);
+  // The picture's black frame, with the picture and its message in it.
+  QWidget* MakePicture();
+  // The transport bar, its controls in Tab order.
+  void MakeBar();
+  // What the bar's controls do.
+  void ConnectBar();
   void AddWindowKeys();
   void Scrub(int tenths);
   // The buttons' pictures for the state shown, in the bar's colours.
