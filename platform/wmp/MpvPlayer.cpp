@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "platform/host/heap.h"
@@ -315,9 +314,7 @@ void MpvPlayer::Load(const QString& target, bool isUrl) {
   }
   if (!EnsureEngine()) {
     machine_.Fail();
-    ShowTimes();
-    UpdateTransport();
-    Changed();
+    Refresh();
     if (onFailure) onFailure(error_);
     return;
   }

@@ -120,9 +120,6 @@ class PlayerMachine {
   double ShownPosition() const;
   // True while libmpv's own clock is to be believed (no seek of ours on its way).
   bool ClockCounts() const;
-  // True once the entry's clock has moved.
-  bool Played() const { return entry_.played; }
-  bool Seeking() const { return seekTarget_.has_value(); }
 
  private:
   struct Entry {
