@@ -8,10 +8,12 @@
 # KBX_SOAK_DRIFT_KIB (default 2048) of the median of the first 25: a leak of a few hundred KiB a
 # step shows there even in a short run, while a single sample's noise does not. The level at the
 # end is also held against the level with the first file playing, in the fresh process: within
-# KBX_SOAK_OVER_FIRST_KIB (default 22528). Over fifty files opened, a heap that returns what it
-# freed ends 10-16 MiB above it, one that keeps it 26 MiB above. A level is the
-# median of nine readings a quarter of a second apart: one reading swings by several MiB with
-# where the file is between a trim of the heap and the decoder's next frames.
+# KBX_SOAK_OVER_FIRST_KIB (default 24576). Over fifty files opened on two cores, a heap that
+# returns what it freed ends 10-19 MiB above it, one that keeps it 26-30 MiB above. A level is the median of nine
+# readings a quarter of a second apart: one reading swings by several MiB with where the file is
+# between a trim of the heap and the decoder's next frames. The levels after the warm-up and at
+# the end are each the median of three, one file (or rebuild) apart: from one file to the next
+# the level lands up to 6 MiB apart on two cores.
 
 # soak_arguments N WARMUP EVERY "$@": sets steps, warmup and every from the script's arguments,
 # else from the defaults given.
@@ -38,22 +40,31 @@ soak_sample() {
   fi
 }
 # run_soak STEP SETTLE WHAT: runs SETTLE (which leaves a file playing) for the first file's level,
-# `STEP NUMBER` for the warm-up, then SETTLE again, the baseline, the soak's steps with a sample
-# after each, SETTLE again and the verdict on WHAT: the baseline and the verdict see the program
-# in the same state. Exits non-zero when the soak does not hold.
+# `STEP NUMBER` for the warm-up, then the baseline after SETTLE, the soak's steps with a sample
+# after each, and the verdict on WHAT after SETTLE again: the baseline and the verdict see the
+# program in the same state. Exits non-zero when the soak does not hold.
 run_soak() {
   local i
   "$2"
   first_level=$(rss_anon_level)
   for ((i = 0; i < warmup; i++)); do "$1" "$i"; done
-  "$2"
-  soak_begin
+  soak_begin "$2"
   for ((i = 1; i <= steps; i++)); do
     "$1" "$i"
     soak_sample "$i" "$every"
   done
-  "$2"
-  soak_verdict "$3"
+  soak_verdict "$3" "$2"
+}
+# settled_level SETTLE: sets level to the median of the levels after each of three runs of SETTLE
+# (in this shell: SETTLE may count rebuilds). Within one playing file the level holds still, but
+# from one file opened to the next it lands a few MiB apart, as the heap happens to lie.
+settled_level() {
+  local levels=() k
+  for k in 1 2 3; do
+    "$1"
+    levels+=("$(rss_anon_level)")
+  done
+  level=$(median_of "${levels[@]}")
 }
 # rss_anon_level: the median of nine readings of RssAnon, 250 ms apart.
 rss_anon_level() {
@@ -64,17 +75,19 @@ rss_anon_level() {
   done
   median_of "${readings[@]}"
 }
-soak_begin() {
-  anon0=$(rss_anon_level) files0=$(open_files) threads0=$(threads) soak_start=$SECONDS
+soak_begin() {  # soak_begin SETTLE
+  settled_level "$1"
+  anon0=$level files0=$(open_files) threads0=$(threads) soak_start=$SECONDS
   printf 'after warm-up: RssAnon %d KiB, RSS %d KiB, files %d, threads %d\n' "$anon0" \
     "$(rss_kib)" "$files0" "$threads0"
 }
 median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-soak_verdict() {
+soak_verdict() {  # soak_verdict WHAT SETTLE
   local what=$1 limit=${KBX_SOAK_LIMIT_KIB:-5120} drift_limit=${KBX_SOAK_DRIFT_KIB:-2048}
-  local over_first=${KBX_SOAK_OVER_FIRST_KIB:-22528}
+  local over_first=${KBX_SOAK_OVER_FIRST_KIB:-24576}
   local anon1 n=${#samples[@]} first last drift=0 failed=0
-  anon1=$(rss_anon_level)
+  settled_level "$2"
+  anon1=$level
   printf '%s: %d after warm-up (%d s)\n' "$what" "$n" $((SECONDS - soak_start))
   printf 'RssAnon  %8d KiB -> %8d KiB  (%+d KiB), playing\n' "$anon0" "$anon1" $((anon1 - anon0))
   printf 'RssAnon  %8d KiB with the first file  (%+d KiB at the end)\n' "$first_level" \

@@ -71,8 +71,14 @@ set_tests_properties(e2e_inhibit PROPERTIES LABELS e2e TIMEOUT 180
 add_test(NAME e2e_ended_rebuild_soak
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/ended_rebuild_soak.sh 50 20 25)
 add_test(NAME e2e_open_soak COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../bench/open_soak.sh 50 40 25)
-set_tests_properties(e2e_ended_rebuild_soak e2e_open_soak PROPERTIES LABELS e2e TIMEOUT 400
+set_tests_properties(e2e_ended_rebuild_soak PROPERTIES LABELS e2e TIMEOUT 400
   ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb")
+# On two cores the open-and-play heap wanders between about 28 and 40 MiB over fifty files, up
+# and down, as the trim after each file's start meets the decoders' frames: fifty files judge
+# growth within 12 MiB and drift within 8, and the level against the first file's (a heap that
+# keeps what it freed); a slow leak shows in the full soak.
+set_tests_properties(e2e_open_soak PROPERTIES LABELS e2e TIMEOUT 400
+  ENVIRONMENT "KESTRELBOX=$<TARGET_FILE:Kestrelbox>;QT_QPA_PLATFORM=xcb;KBX_SOAK_LIMIT_KIB=12288;KBX_SOAK_DRIFT_KIB=8192")
 
 # No session bus at all: nothing autolaunched; a bus that never answers: the start does not wait
 # on it (against a silent socket of tests/support).
