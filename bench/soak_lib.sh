@@ -9,11 +9,11 @@
 # step shows there even in a short run, while a single sample's noise does not. The level at the
 # end is also held against the level with the first file playing, in the fresh process: within
 # KBX_SOAK_OVER_FIRST_KIB (default 24576). Over fifty files opened on two cores, a heap that
-# returns what it freed ends 10-19 MiB above it, one that keeps it 26-30 MiB above. A level is the median of nine
-# readings a quarter of a second apart: one reading swings by several MiB with where the file is
-# between a trim of the heap and the decoder's next frames. The levels after the warm-up and at
-# the end are each the median of three, one file (or rebuild) apart: from one file to the next
-# the level lands up to 6 MiB apart on two cores.
+# returns what it freed ends 10-19 MiB above it, one that keeps it 26-30 MiB above. A level is
+# the median of nine readings a quarter of a second apart: one reading swings by several MiB
+# with where the file is between a trim of the heap and the decoder's next frames. The levels
+# after the warm-up and at the end are each the median of three, one file (or rebuild) apart:
+# from one file to the next the level lands up to 6 MiB apart on two cores.
 
 # soak_arguments N WARMUP EVERY "$@": sets steps, warmup and every from the script's arguments,
 # else from the defaults given.

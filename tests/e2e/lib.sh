@@ -74,11 +74,11 @@ start_display() {
 # PID either way.
 frames_a_probe() {
   xclock -geometry 16x16+0+0 -title kbx-wm-probe >/dev/null 2>&1 &
-  local clock=$! framed=0
-  try_for 2 sh -c 'xprop -name kbx-wm-probe _NET_FRAME_EXTENTS | grep -q =' || framed=1
+  local clock=$! status=0
+  try_for 2 sh -c 'xprop -name kbx-wm-probe _NET_FRAME_EXTENTS | grep -q =' || status=1
   kill "$clock" 2>/dev/null || true
   wait "$clock" 2>/dev/null || true
-  return $framed
+  return $status
 }
 
 # A session bus of the test's own, on which nothing of the machine's can be started (it has no

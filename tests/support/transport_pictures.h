@@ -2,12 +2,15 @@
 // The transport bar's pictures as an eye meets them: how strongly a button's picture stands out
 // against what it is drawn on.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QPalette>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/wmp/PlayerView.h"
@@ -40,4 +43,31 @@ inline double PictureContrast(PlayerView& view, const char* button) {
   const std::vector<double> contrasts = PictureContrasts(view, button);
   const std::size_t strongest = std::max<std::size_t>(12, contrasts.size() / 10);
   return contrasts.size() < strongest ? 0 : contrasts[strongest - 1];
+}
+
+// The play/pause, stop and mute pictures of a shown view stand out by 3:1 as they are now.
+inline void ExpectPicturesStandOut(PlayerView& view, const std::string& where) {
+  for (const char* button : {"PlayPause", "Stop", "Mute"}) {
+    EXPECT_GE(PictureContrast(view, button), 3.0) << where << " " << button;
+  }
+}
+
+// On a light and on a dark palette, a shown view's pictures stand out paused and unmuted, and
+// playing and muted.
+inline void ExpectPicturesStandOutOnLightAndDark() {
+  struct Theme {
+    const char* name;
+    QPalette palette;
+  };
+  for (const Theme& t : {Theme{"light", LightPalette()}, Theme{"dark", DarkPalette()}}) {
+    ScopedPalette theme(t.palette);
+    PlayerView view;
+    view.resize(480, 360);
+    view.show();
+    for (bool playing : {false, true}) {
+      view.SetPaused(!playing);
+      view.SetMuted(playing);
+      ExpectPicturesStandOut(view, std::string(t.name) + (playing ? " playing" : " paused"));
+    }
+  }
 }

@@ -208,26 +208,7 @@ TEST_F(TransportA11y, AMessageOnThePictureIsAnAlertNamedByItsText) {
 // bar, on a light and on a dark theme, in every state, and again after the theme changes under
 // a view already shown.
 TEST(TransportIconsTheme, ThePicturesStandOutAgainstTheBarOnEveryTheme) {
-  auto check = [](PlayerView& view, const char* theme) {
-    for (const char* button : {"PlayPause", "Stop", "Mute"}) {
-      EXPECT_GE(PictureContrast(view, button), 3.0) << theme << " " << button;
-    }
-  };
-  struct Theme {
-    const char* name;
-    QPalette palette;
-  };
-  for (const Theme& t : {Theme{"light", LightPalette()}, Theme{"dark", DarkPalette()}}) {
-    ScopedPalette theme(t.palette);
-    PlayerView view;
-    view.resize(480, 360);
-    view.show();
-    for (bool playing : {false, true}) {
-      view.SetPaused(!playing);
-      view.SetMuted(playing);
-      check(view, t.name);
-    }
-  }
+  ExpectPicturesStandOutOnLightAndDark();
   // A view shown on a light theme, then the desktop turns dark.
   ScopedPalette light(LightPalette());
   PlayerView view;
@@ -236,7 +217,7 @@ TEST(TransportIconsTheme, ThePicturesStandOutAgainstTheBarOnEveryTheme) {
   {
     ScopedPalette dark(DarkPalette());
     QApplication::processEvents();
-    check(view, "turned dark");
+    ExpectPicturesStandOut(view, "turned dark");
   }
 }
 
