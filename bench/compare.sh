@@ -22,6 +22,9 @@
 #   first frame  a file chosen in the open dialog to its first frame, for the first and for the
 #                fifth file of a run (the program's own log: from the file given to the player
 #                to libmpv's playback restart), against bare_libmpv's cold open of the same file
+#   bus          the start with a session bus that takes connections and never answers
+#                (SILENT_BUS, default build/tests/kbx_silent_bus), against the start with the
+#                working bus of the run (PARTS=bus; not in the default parts)
 #
 # mpv runs with the options the player gives libmpv, so that both sides do the same work: no
 # configuration, scripts, on-screen controls, ytdl, automatic profiles or default key bindings.
@@ -29,7 +32,7 @@
 # Usage: bench/compare.sh, with KESTRELBOX (default build/app/Kestrelbox), BENCH (the folder of
 # bare_libmpv and player_bench, default build/bench), PAIRS (8), PLAY_SECONDS (10), PARTS (the
 # figures to measure, default "start bench playing first": start and idle memory, rebuild and
-# destroy, CPU and memory while playing, first frames). Everything it starts is ended by its PID.
+# destroy, CPU and memory while playing, first frames; "bus" adds the start with a silent bus). Everything it starts is ended by its PID.
 here=$(cd "$(dirname "$0")" && pwd)
 export KESTRELBOX=${KESTRELBOX:-$here/../build/app/Kestrelbox}
 bench=${BENCH:-$here/../build/bench}
@@ -228,6 +231,29 @@ first_pair() {  # the first and the fifth file of a run to their first frames
   done
 }
 
+# The start with a session bus that takes the connection and never answers, against a working one.
+silent_bus=${SILENT_BUS:-$here/../build/tests/kbx_silent_bus}
+bus_pair() {
+  local pair=$1 side
+  if [ ! -S "$work/silent.sock" ]; then
+    [ -x "$silent_bus" ] || fail "no $silent_bus: build the tests"
+    "$silent_bus" "$work/silent.sock" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for 10 "the silent bus" test -S "$work/silent.sock"
+    mkdir -p -m 700 "$work/runtime"
+  fi
+  for side in $( ((pair % 2)) && echo "silent working" || echo "working silent"); do
+    if [ "$side" = silent ]; then
+      launch kestrelbox env DBUS_SESSION_BUS_ADDRESS="unix:path=$work/silent.sock" \
+        XDG_RUNTIME_DIR="$work/runtime" "$KESTRELBOX"
+    else
+      launch kestrelbox "$KESTRELBOX"
+    fi
+    value[busstart:$side:$pair]=$start_ms
+    end "$launched"
+  done
+}
+
 for ((pair = 1; pair <= pairs; pair++)); do
   echo "pair $pair of $pairs" >&2
   for part in $parts; do "${part}_pair" "$pair"; done
@@ -274,5 +300,6 @@ for height in $clips; do
   row "rss$height" "RSS, ${height}p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
   row "pss$height" "Pss, ${height}p30 $codec_name" MiB ours mpv "mpv, gpu x11egl" -
 done
+row busstart "start, bus never answers" ms silent working "start, working bus" 1.20
 row first "first file to first frame" ms ours bare "bare cold open" 1.00
 row fifth "fifth file to first frame" ms ours bare "bare cold open" 1.10

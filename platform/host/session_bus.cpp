@@ -29,9 +29,11 @@ constexpr char kVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 struct Check {
   int socket = -1;  // the connection whose answer is awaited
+  std::string address;  // where it goes
   std::chrono::steady_clock::time_point begun;
   bool changed = false;                 // the check has set the variable
   std::optional<std::string> original;  // its value before, if it had one
+  std::optional<LateSessionBus> late;   // not answered by the settle
 };
 
 Check& TheCheck() {
@@ -127,20 +129,16 @@ int Ask(const sockaddr_un& address) {
   return fd;
 }
 
-// Waits until `deadline` for the daemon's answer on `fd`, then closes it; true when it answered.
+// Waits until `deadline` for the daemon's answer on `fd`; true when it answered.
 bool Answered(int fd, std::chrono::steady_clock::time_point deadline) {
-  bool answered = false;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd readable{fd, POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
-    answered = ready > 0;  // a reply, or the daemon closing: either way it works
-    break;
+    return ready > 0;  // a reply, or the daemon closing: either way it works
   }
-  close(fd);
-  return answered;
 }
 
 }  // namespace
@@ -148,6 +146,7 @@ bool Answered(int fd, std::chrono::steady_clock::time_point deadline) {
 void BeginSessionBusCheck() {
   Check& check = TheCheck();
   if (check.socket >= 0) close(check.socket);
+  if (check.late) close(check.late->socket);
   check = Check{};
   check.begun = std::chrono::steady_clock::now();
   const std::optional<std::string> address = CurrentHost().SessionBusAddress();
@@ -161,13 +160,23 @@ void BeginSessionBusCheck() {
   const std::optional<sockaddr_un> socket = LocalSocket(*address);
   if (!socket) return;
   check.socket = Ask(*socket);
+  check.address = *address;
 }
 
 void SettleSessionBusCheck(std::chrono::milliseconds bound) {
   Check& check = TheCheck();
   if (check.socket < 0) return;
-  const bool answered = Answered(std::exchange(check.socket, -1), check.begun + bound);
-  if (!answered) SetVariable(kNoSessionBus);
+  const int fd = std::exchange(check.socket, -1);
+  if (Answered(fd, check.begun + bound)) {
+    close(fd);
+    return;
+  }
+  SetVariable(kNoSessionBus);
+  check.late = LateSessionBus{fd, check.address};
+}
+
+std::optional<LateSessionBus> TakeLateSessionBus() {
+  return std::exchange(TheCheck().late, std::nullopt);
 }
 
 bool SessionBusAnswers(const std::string& address, std::chrono::milliseconds bound) {
@@ -175,7 +184,10 @@ bool SessionBusAnswers(const std::string& address, std::chrono::milliseconds bou
   const std::optional<sockaddr_un> socket = LocalSocket(address);
   if (!socket) return true;  // not a local socket: not checked
   const int fd = Ask(*socket);
-  return fd < 0 || Answered(fd, deadline);
+  if (fd < 0) return true;
+  const bool answered = Answered(fd, deadline);
+  close(fd);
+  return answered;
 }
 
 std::vector<std::string> ChildEnvironment() {

@@ -8,13 +8,18 @@
 //                            and asks to authenticate, without waiting for the answer;
 //   SettleSessionBusCheck()  waits for that answer until kSessionBusAnswerBound after the begin
 //                            (poll(), never a sleep); a bus that has not answered is put out of
-//                            use the same way.
+//                            use the same way, and its connection is kept, still awaiting the
+//                            answer, for TakeLateSessionBus().
 // Afterwards Host::SessionBusAddress() answers none, and libdbus fails at once without
-// autolaunching: the process runs as without a bus, and says nothing about it. Programs the
-// process starts get the variable as it was (ChildEnvironment). Buses other than a local socket
-// (tcp:, unixexec:) are not checked. GUI thread, before any other thread reads the environment.
+// autolaunching: the process runs as without a bus, and says nothing about it. A bus that answers
+// late (a daemon still starting, a machine under load) is still used by whoever takes the late
+// connection and connects to its address by name; Qt's accessibility bridge has gone without it.
+// Programs the process starts get the variable as it was (ChildEnvironment). Buses other than a
+// local socket (tcp:, unixexec:) are not checked. GUI thread, before any other thread reads the
+// environment.
 #pragma once
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +29,24 @@ namespace kbx::host {
 // (an unknown transport), so nothing in the process connects, waits or autolaunches.
 inline constexpr char kNoSessionBus[] = "disabled:";
 
-// A local bus daemon answers the authentication within a millisecond; one that has not answered
-// this long after the check began is taken as not working.
-inline constexpr std::chrono::milliseconds kSessionBusAnswerBound{100};
+// A local bus daemon answers the authentication within a millisecond of being woken, and the
+// windowing system takes 10-17 ms to start meanwhile (more on a loaded machine, where the daemon
+// is late too), so a working bus has answered by the settle. One that has not answered this long
+// after the check began is not waited for any more: with a 40-50 ms start, each millisecond here
+// delays the first window by 2 %.
+inline constexpr std::chrono::milliseconds kSessionBusAnswerBound{20};
 
 void BeginSessionBusCheck();
 void SettleSessionBusCheck(std::chrono::milliseconds bound = kSessionBusAnswerBound);
+
+// The connection of a bus that had not answered when the check settled, and the address it was
+// found at. Its socket becomes readable when the bus answers (or closes); the taker owns it.
+struct LateSessionBus {
+  int socket;
+  std::string address;
+};
+// The late connection, once; none when the bus answered in time, or was not checked.
+std::optional<LateSessionBus> TakeLateSessionBus();
 
 // Whether the bus at `address` answers the first line of the authentication within `bound`: a
 // bounded look before a call that would otherwise wait on it for ever. True for buses other than

@@ -5,13 +5,17 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/host/host.h"
+#include "platform/host/session_bus.h"
 #include "platform/vcl/Forms.h"
 #include "platform/winbase/codepage.h"
 #include "platform/wmp/MprisAdaptors.h"
@@ -40,9 +44,16 @@ QPointer<MprisService>& TheService() {
   return service;
 }
 
+// The player attached last: the one a bus that answers late sees first.
+QPointer<MpvPlayer>& LatestPlayer() {
+  static QPointer<MpvPlayer> player;
+  return player;
+}
+
 }  // namespace
 
 void MprisAttach(MpvPlayer* player) {
+  LatestPlayer() = player;
   if (MprisService* service = MprisService::Instance()) service->Attach(player);
 }
 
@@ -57,10 +68,18 @@ MprisService* MprisService::Instance() {
   tried = true;  // a missing bus is not looked for again at every rebuild
   // The desktop's session bus only: with none announced, libdbus would autolaunch a bus of its
   // own through X11, which no media widget listens to.
-  const std::optional<std::string> address = kbx::host::CurrentHost().SessionBusAddress();
-  if (!address) return nullptr;
+  if (const std::optional<std::string> address = kbx::host::CurrentHost().SessionBusAddress()) {
+    return Connect(*address);
+  }
+  if (std::optional<kbx::host::LateSessionBus> late = kbx::host::TakeLateSessionBus()) {
+    AwaitLate(*late);
+  }
+  return nullptr;
+}
+
+MprisService* MprisService::Connect(const std::string& address) {
   QDBusConnection bus =
-      QDBusConnection::connectToBus(QString::fromStdString(*address), kConnectionName);
+      QDBusConnection::connectToBus(QString::fromStdString(address), kConnectionName);
   if (!bus.isConnected()) {
     QDBusConnection::disconnectFromBus(kConnectionName);
     return nullptr;
@@ -72,8 +91,20 @@ MprisService* MprisService::Instance() {
     QDBusConnection::disconnectFromBus(kConnectionName);
     return nullptr;
   }
-  service = created;
+  TheService() = created;
   return created;
+}
+
+void MprisService::AwaitLate(const kbx::host::LateSessionBus& late) {
+  auto* answer =
+      new QSocketNotifier(late.socket, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(answer, &QSocketNotifier::activated, answer, [answer, late] {
+    answer->setEnabled(false);
+    answer->deleteLater();
+    close(late.socket);
+    MprisService* service = Connect(late.address);
+    if (service && LatestPlayer()) service->Attach(LatestPlayer());
+  });
 }
 
 MprisService::MprisService(const QDBusConnection& bus, const QString& app, QObject* parent)

@@ -12,7 +12,8 @@
 // request; DesktopEntry is <app>.
 // The service also keeps the screen on while a picture plays (ScreenSaverInhibitor.h): it knows
 // the player's state after a rebuild has settled, so a rebuild keeps the one inhibit it holds.
-// No session bus: no service, and nothing is printed about it.
+// No session bus: no service, and nothing is printed about it. A bus that answers only after the
+// start (session_bus.h) gets the service when it answers.
 // Threading: GUI thread only; calls from the bus arrive through the GUI thread's event loop.
 #pragma once
 #include <QDBusConnection>
@@ -21,9 +22,13 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
+#include <string>
 
 class MpvPlayer;
 class MprisPlayerAdaptor;
+namespace kbx::host {
+struct LateSessionBus;
+}
 class ScreenSaverInhibitor;
 
 // Makes `player` the one the bus sees and drives, until it closes; registers the service on
@@ -75,6 +80,11 @@ class MprisService : public QObject {
   };
 
   MprisService(const QDBusConnection& bus, const QString& app, QObject* parent);
+  // Registers the process's service on the bus at `address`; null when that fails.
+  static MprisService* Connect(const std::string& address);
+  // A bus that had not answered at the start: the service comes up when it answers, for the
+  // player attached last.
+  static void AwaitLate(const kbx::host::LateSessionBus& late);
   bool Register();
   Snapshot Take() const;
   QVariantMap MetadataOf(const Snapshot& snapshot) const;

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The session bus checked at start-up: a bus that answers is left as it is; one that never
 // answers, and no bus at all, are put out of use (libdbus then fails at once and autolaunches
-// nothing), within the bound; programs started later see the variable as the user left it.
+// nothing), within the bound, and the connection to a silent one is kept for its answer;
+// programs started later see the variable as the user left it.
 #include "platform/host/session_bus.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +74,7 @@ TEST(SessionBusCheck, ABusThatAnswersIsLeftAsItIs) {
   EXPECT_EQ(kbx::host::LinuxHost().SessionBusAddress(), daemon.Address());
   EXPECT_EQ(ChildsVariable(), daemon.Address());
   EXPECT_LT(took, kSessionBusAnswerBound) << "the answer is taken as it comes";
+  EXPECT_FALSE(kbx::host::TakeLateSessionBus()) << "nothing is late";
 }
 
 TEST(SessionBusCheck, ABusThatNeverAnswersIsPutOutOfUseAtTheBound) {
@@ -94,6 +99,20 @@ TEST(SessionBusCheck, ABusThatNeverAnswersIsPutOutOfUseAtTheBound) {
     EXPECT_EQ(ChildsVariable(), c.announced ? std::optional<std::string>(silent.Address())
                                             : std::optional<std::string>())
         << "a child sees the variable as it was";
+
+    // The connection is kept: when the bus answers at last, its socket tells.
+    std::optional<kbx::host::LateSessionBus> late = kbx::host::TakeLateSessionBus();
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->address, silent.Address());
+    EXPECT_FALSE(kbx::host::TakeLateSessionBus()) << "taken once";
+    pollfd answer{late->socket, POLLIN, 0};
+    EXPECT_EQ(poll(&answer, 1, 0), 0) << "no answer yet";
+    const int accepted = accept(silent.Socket(), nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    ASSERT_EQ(write(accepted, "OK 0\r\n", 6), 6);
+    EXPECT_EQ(poll(&answer, 1, 5000), 1) << "the answer shows on the late socket";
+    close(accepted);
+    close(late->socket);
   }
 }
 
