@@ -52,6 +52,7 @@ try_for() {
 # Starts an X server of the test's own (its PID in $xserver), and exports DISPLAY.
 start_x_server() {
   local fd_file="$work/display"
+  rm -f "$fd_file"  # the job below truncates it only once it runs
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   xserver=$!
   pids+=("$xserver")
@@ -59,20 +60,32 @@ start_x_server() {
   export DISPLAY=":$(cat "$fd_file")"
 }
 
-# Starts an X server of the test's own with openbox, ready to frame windows.
+# Starts an X server of the test's own with openbox, ready to frame windows. Openbox announces
+# itself on the root window before its start-up ends, and a window mapped in between is never
+# framed: it is ready once a window mapped after has been. Once in many runs on two cores openbox
+# could not open the display it was given, and the window manager check still passed: openbox
+# must be the one alive, and a display it does not come up on is replaced by a new one.
 start_display() {
-  start_x_server
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  wm=$!
-  pids+=("$wm")
-  wait_for 10 "the window manager" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
-  # Openbox announces itself on the root window before its start-up ends, and a window mapped in
-  # between is never framed: it is ready once a window mapped after has been.
-  wait_for 10 "openbox to frame a window" frames_a_probe
+  local try
+  for try in 1 2 3; do
+    start_x_server
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm=$!
+    pids+=("$wm")
+    try_for 10 openbox_announced && try_for 10 frames_a_probe && return 0
+    echo "openbox did not come up on $DISPLAY (try $try): $(tail -1 "$work/openbox.log")" >&2
+    kill "$wm" "$xserver" 2>/dev/null || true
+    wait "$wm" "$xserver" 2>/dev/null || true
+  done
+  fail "openbox did not come up on three displays"
+}
+openbox_announced() {
+  kill -0 "$wm" && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window
 }
 # Maps a small clock and waits a second or two for openbox to frame it; the clock is ended by its
 # PID either way.
 frames_a_probe() {
+  kill -0 "$wm" || return 1
   xclock -geometry 16x16+0+0 -title kbx-wm-probe >/dev/null 2>&1 &
   local clock=$! status=0
   try_for 2 sh -c 'xprop -name kbx-wm-probe _NET_FRAME_EXTENTS | grep -q =' || status=1
