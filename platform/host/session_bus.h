@@ -30,11 +30,12 @@ namespace kbx::host {
 inline constexpr char kNoSessionBus[] = "disabled:";
 
 // A local bus daemon answers the authentication within a millisecond of being woken, and the
-// windowing system takes 10-17 ms to start meanwhile (more on a loaded machine, where the daemon
-// is late too), so a working bus has answered by the settle. One that has not answered this long
-// after the check began is not waited for any more: with a 40-50 ms start, each millisecond here
-// delays the first window by 2 %.
-inline constexpr std::chrono::milliseconds kSessionBusAnswerBound{20};
+// windowing system takes 10-17 ms to start meanwhile, so a working bus has answered by the
+// settle. The bound counts only where the start was quick, on a machine with time to spare for
+// the daemon too; on a loaded one the settle comes later, and the answer long before it. One that
+// has not answered this long after the check began is not waited for any more: with a 40-50 ms
+// start, each millisecond here delays the first window by 2 %.
+inline constexpr std::chrono::milliseconds kSessionBusAnswerBound{15};
 
 void BeginSessionBusCheck();
 void SettleSessionBusCheck(std::chrono::milliseconds bound = kSessionBusAnswerBound);
