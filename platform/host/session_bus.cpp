@@ -28,7 +28,7 @@ namespace {
 constexpr char kVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 
 struct Check {
-  int socket = -1;  // the connection whose answer is awaited
+  int socket = -1;      // the connection whose answer is awaited
   std::string address;  // where it goes
   std::chrono::steady_clock::time_point begun;
   bool changed = false;                 // the check has set the variable

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wmp/Mpris.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -11,8 +13,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/host/host.h"
 #include "platform/host/session_bus.h"

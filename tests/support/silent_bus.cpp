@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool wakes = argc == 4;
-  const auto awake = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(wakes ? std::atoi(argv[2]) : 0);
+  const auto awake =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(wakes ? std::atoi(argv[2]) : 0);
   std::vector<Joined> connections;  // held open; read only once joined to the real bus
   for (;;) {
     const bool isAwake = wakes && std::chrono::steady_clock::now() >= awake;
@@ -83,10 +83,10 @@ int main(int argc, char** argv) {
       if (connection >= 0) connections.push_back({connection});
     }
     for (std::size_t i = 1; i + 1 < watched.size(); i += 2) {
-      const bool ended = ((watched[i].revents & (POLLIN | POLLHUP)) &&
-                          !Pass(watched[i].fd, watched[i + 1].fd)) ||
-                         ((watched[i + 1].revents & (POLLIN | POLLHUP)) &&
-                          !Pass(watched[i + 1].fd, watched[i].fd));
+      const bool ended =
+          ((watched[i].revents & (POLLIN | POLLHUP)) && !Pass(watched[i].fd, watched[i + 1].fd)) ||
+          ((watched[i + 1].revents & (POLLIN | POLLHUP)) &&
+           !Pass(watched[i + 1].fd, watched[i].fd));
       if (!ended) continue;
       for (Joined& c : connections) {
         if (c.client != watched[i].fd) continue;
