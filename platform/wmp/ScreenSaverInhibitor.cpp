@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/host/emergency.h"
 #include "platform/host/logging.h"
 
 namespace {
@@ -57,6 +58,15 @@ ScreenSaverInhibitor::~ScreenSaverInhibitor() {
   ReleaseNow();
 }
 
+void ScreenSaverInhibitor::Took(uint cookie) {
+  cookie_ = cookie;
+  heldBy_ = service_;
+  // A lost display ends the process without a quit through the loop: the inhibit goes back then,
+  // before the engines are stopped (the newest work runs first), since an engine whose thread met
+  // the lost display cannot stop before the end's bound.
+  if (!emergency_) emergency_ = kbx::host::AddEmergencyShutdown([this] { ReleaseNow(); });
+}
+
 void ScreenSaverInhibitor::SetHeld(bool hold) {
   if (hold && !wanted_) ++hold_;  // a new hold: a search that found nothing is made again
   wanted_ = hold;
@@ -69,10 +79,7 @@ void ScreenSaverInhibitor::ReleaseNow() {
     // The cookie may be on its way: wait for it, so that it can be given back.
     pending_->waitForFinished();
     QDBusPendingReply<uint> reply = *pending_;
-    if (!reply.isError()) {
-      cookie_ = reply.value();
-      heldBy_ = service_;
-    }
+    if (!reply.isError()) Took(reply.value());
   }
   delete Finish(pending_);
   Release(true);
@@ -154,8 +161,7 @@ void ScreenSaverInhibitor::Inhibited(QDBusPendingCallWatcher* call) {
            reply.error().message());
     return;
   }
-  cookie_ = reply.value();
-  heldBy_ = service_;
+  Took(reply.value());
   qCInfo(lcBus) << "screen saver held off by" << kServices[heldBy_].name << "cookie" << *cookie_;
   Settle();  // gives it back at once when the hold went while the call was under way
 }
@@ -174,6 +180,7 @@ void ScreenSaverInhibitor::Release(bool wait) {
   call << *cookie_;
   qCInfo(lcBus) << "screen saver allowed again by" << holder.name << "cookie" << *cookie_;
   cookie_.reset();
+  kbx::host::RemoveEmergencyShutdown(std::exchange(emergency_, 0));
   if (wait) {
     bus_.call(call, QDBus::Block, kReleaseTimeoutMs);
   } else {

@@ -16,13 +16,16 @@
 // At most one inhibit is held. Every call goes asynchronously. A hold given up while its call is
 // under way is given back as soon as the cookie arrives. When no service is there, or the call
 // fails (a service not up yet), the inhibit is sought again at the next hold: a hold that begins
-// while a failing call is under way seeks it again at once. GUI thread only.
+// while a failing call is under way seeks it again at once. A held inhibit is given back when the
+// process ends, also at an emergency end (a lost display). GUI thread only.
 #pragma once
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <cstddef>
 #include <optional>
+
+#include "platform/host/emergency.h"
 
 class QDBusMessage;
 class QDBusPendingCallWatcher;
@@ -59,6 +62,8 @@ class ScreenSaverInhibitor : public QObject {
   void Begin(Step step, std::size_t service, const QDBusMessage& call,
              void (ScreenSaverInhibitor::*done)(QDBusPendingCallWatcher*));
   QDBusPendingCallWatcher* Finish(QDBusPendingCallWatcher* call);
+  // The inhibit is held, with `cookie`, by the service asked.
+  void Took(uint cookie);
 
   QDBusConnection bus_;
   QString application_;
@@ -70,5 +75,6 @@ class ScreenSaverInhibitor : public QObject {
   std::size_t service_ = 0;  // the service looked at or asked, of the table
   QDBusPendingCallWatcher* pending_ = nullptr;
   std::optional<uint> cookie_;
-  std::size_t heldBy_ = 0;  // the service that gave the cookie
+  std::size_t heldBy_ = 0;                // the service that gave the cookie
+  kbx::host::EmergencyId emergency_ = 0;  // the give-back at an emergency end, while held
 };
