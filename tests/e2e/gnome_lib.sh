@@ -2,7 +2,7 @@
 # GNOME Shell for the end-to-end tests, sourced after lib.sh and desktop_lib.sh: headless on
 # Wayland with the XWayland that Mutter starts, driven through Mutter's remote-desktop API by
 # tests/e2e/mutter_hand.py, and as the window manager of the test's Xvfb, driven by xdotool; with
-# a session bus, a stand-in system bus and a home of the test's own.
+# a session bus, a stand-in system bus, GNOME's session manager and a home of the test's own.
 
 # Starts GNOME Shell with a 1024x768 virtual monitor; exports WAYLAND_DISPLAY, DISPLAY and
 # XAUTHORITY (XWayland's, which Mutter chooses). Returns non-zero when it cannot start here.
@@ -21,6 +21,7 @@ start_gnome_wayland() {
   pids+=("$hand_PID")
   unset QT_QPA_PLATFORM
   desktop_input=hand keyboard_resize=alt+F8 keyboard_move=alt+F7
+  start_gnome_session_manager
 }
 
 # A home, a runtime folder and buses of the test's own. The shell asks the system bus for the
@@ -59,4 +60,25 @@ start_gnome_x11() {
   pids+=("$desktop_pid")
   try_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || return 1
   desktop_input=xdotool keyboard_resize=alt+F8 keyboard_move=alt+F7
+  start_gnome_session_manager
+}
+
+# GNOME's session manager, which keeps the screen on in a GNOME session (Inhibit with the idle
+# flag; the shell asks it before it blanks). Its own session is empty and it starts nothing from
+# the autostart folders: the test starts the shell. It needs the system bus, and a display.
+start_gnome_session_manager() {
+  local sessions="$work/session-data/gnome-session/sessions"
+  mkdir -p "$sessions" "$work/autostart"
+  printf '[GNOME Session]\nName=kbx\nRequiredComponents=\n' >"$sessions/kbx.session"
+  XDG_DATA_DIRS="$work/session-data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+    GSETTINGS_BACKEND=memory /usr/libexec/gnome-session-binary --builtin --session=kbx \
+    --disable-acceleration-check -a "$work/autostart" >"$work/gnome-session.log" 2>&1 &
+  pids+=($!)
+  wait_for 20 "GNOME's session manager" dbus-send --session --print-reply \
+    --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner string:org.gnome.SessionManager
+  screen_check=gnome_session_inhibits_idle
+}
+gnome_session_inhibits_idle() {
+  dbus-send --session --print-reply=literal --reply-timeout=2000 --dest=org.gnome.SessionManager \
+    /org/gnome/SessionManager org.gnome.SessionManager.IsInhibited uint32:8 | grep -q true
 }
