@@ -6,9 +6,22 @@
 
 namespace {
 
+// x^2.4 for x in (0.04, 1], by arithmetic alone: the maths library's pow is pages of code that a
+// start would load for a few colours. y = x^(12/5) is the root of y^5 = x^12, which Newton's
+// method reaches from x^2.5 (within a factor 1.4) to double precision in six steps.
+double PowTwoPointFour(double x) {
+  const double x2 = x * x, x4 = x2 * x2, x12 = x4 * x4 * x4;
+  double y = x2 * std::sqrt(x);
+  for (int step = 0; step < 8; ++step) {
+    const double y2 = y * y;
+    y = (4 * y + x12 / (y2 * y2)) / 5;
+  }
+  return y;
+}
+
 double Linear(float channel) {
   const double c = channel;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  return c <= 0.04045 ? c / 12.92 : PowTwoPointFour((c + 0.055) / 1.055);
 }
 
 double RelativeLuminance(const QColor& color) {

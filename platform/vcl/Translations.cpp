@@ -40,7 +40,10 @@ void InstallTranslations(const QLocale& locale) {
   g_installed->clear();
 
   QSet<QString> domains;
-  for (const QString& file : QDir(kTranslationFolder).entryList({"*.qm"}, QDir::Files)) {
+  // By suffix, not by a name filter: a filter is a wildcard that Qt compiles as a regular
+  // expression, which costs the start the regular-expression library.
+  for (const QString& file : QDir(kTranslationFolder).entryList(QDir::Files)) {
+    if (!file.endsWith(QLatin1String(".qm"))) continue;
     const QString base = QFileInfo(file).completeBaseName();
     const qsizetype cut = base.indexOf('_');
     if (cut > 0) domains.insert(base.left(cut));

@@ -25,6 +25,19 @@ void DrawSpeaker(QPainter& painter) {
   painter.drawPolygon(speaker);
 }
 
+// A sound wave: the arc of radius `r` about the speaker's mouth, from 50 degrees below the
+// horizontal to 50 degrees above, as one cubic whose control points lie 4/3 tan 25 degrees of the
+// radius along the arc's tangents. Written out, it is drawn without trigonometry.
+void DrawWave(QPainter& painter, qreal r) {
+  constexpr qreal kEndX = 0.64278761, kEndY = 0.76604444;  // cos 50, sin 50
+  constexpr qreal kControlX = 1.11907088, kControlY = 0.36639532;
+  const QPointF mouth(14, 12);
+  QPainterPath wave(mouth + r * QPointF(kEndX, kEndY));
+  wave.cubicTo(mouth + r * QPointF(kControlX, kControlY),
+               mouth + r * QPointF(kControlX, -kControlY), mouth + r * QPointF(kEndX, -kEndY));
+  painter.drawPath(wave);
+}
+
 void DrawShape(QPainter& painter, TransportPicture which, const QColor& colour) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(colour);
@@ -44,8 +57,8 @@ void DrawShape(QPainter& painter, TransportPicture which, const QColor& colour) 
       DrawSpeaker(painter);
       painter.setPen(line);
       painter.setBrush(Qt::NoBrush);
-      painter.drawArc(QRectF(10, 8, 8, 8), -50 * 16, 100 * 16);
-      painter.drawArc(QRectF(7, 5, 14, 14), -50 * 16, 100 * 16);
+      DrawWave(painter, 4);
+      DrawWave(painter, 7);
       break;
     case TransportPicture::Muted:
       DrawSpeaker(painter);
