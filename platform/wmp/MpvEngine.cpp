@@ -239,7 +239,7 @@ void MpvEngine::ChooseDecoderThreads() {
   const int threads = DecoderThreads(kbx::host::UsableCores(), static_cast<int>(width),
                                      static_cast<int>(height), fps, codec);
   // For this file only: the next one is sized anew.
-  qCInfo(lcPlayer, "%d decoder threads for %lldx%lld at %.3g frames a second (%s)", threads,
+  qCInfo(lcPlayer, "decoder threads: %d for %lldx%lld at %.3g frames a second (%s)", threads,
          static_cast<long long>(width), static_cast<long long>(height), fps, codec.c_str());
   const std::string value = std::to_string(threads);
   Mpv().set_property_string(mpv_, "file-local-options/vd-lavc-threads", value.c_str());

@@ -23,12 +23,13 @@ TEST(DecoderThreads, FollowThePictureAndTheCodecWithinTheCores) {
     int threads;
   };
   const Row rows[] = {
-      {16, 854, 480, 30, "h264", 2},    {16, 1280, 720, 30, "h264", 2},
-      {16, 1920, 1080, 30, "h264", 3},  {16, 1920, 1080, 60, "h264", 5},
-      {16, 3840, 2160, 30, "h264", 9},  {16, 3840, 2160, 30, "hevc", 16},
-      {16, 3840, 2160, 60, "hevc", 16}, {16, 1280, 720, 30, "mpeg4", 2},
-      {2, 1920, 1080, 30, "h264", 2},   {1, 3840, 2160, 30, "hevc", 1},
-      {0, 1920, 1080, 30, "h264", 1},   {16, 0, 0, 0, "h264", 3},  // unknown: as 1080p30
+      {16, 854, 480, 30, "h264", 1},    {16, 1280, 720, 30, "h264", 1},
+      {16, 1280, 720, 60, "h264", 2},   {16, 1920, 1080, 30, "h264", 2},
+      {16, 1920, 1080, 60, "h264", 4},  {16, 3840, 2160, 30, "h264", 8},
+      {16, 3840, 2160, 30, "hevc", 16}, {16, 3840, 2160, 60, "hevc", 16},
+      {16, 1920, 1080, 30, "mpeg4", 1}, {2, 3840, 2160, 30, "h264", 2},
+      {1, 3840, 2160, 30, "hevc", 1},   {0, 1920, 1080, 30, "h264", 1},
+      {16, 0, 0, 0, "h264", 2},  // unknown: as 1080p30
       {64, 7680, 4320, 60, "av1", 16},
   };
   for (const Row& row : rows) {
@@ -67,7 +68,7 @@ TEST(DecoderThreads, AreChosenForEachFileBeforeItsDecoderStarts) {
   player.AttachTo(&container);
   player.Load(QString::fromStdString(dir.File("clip.mkv")), false);
   ASSERT_TRUE(WaitFor([&] { return player.IsLoaded() && player.Position() > 0.2; }));
-  EXPECT_TRUE(log.Has("2 decoder threads for 320x240 at 25 frames a second (mpeg4)")) << log.All();
+  EXPECT_TRUE(log.Has("decoder threads: 1 for 320x240 at 25 frames a second (mpeg4)")) << log.All();
 }
 
 }  // namespace
