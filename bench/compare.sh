@@ -32,7 +32,8 @@
 # Usage: bench/compare.sh, with KESTRELBOX (default build/app/Kestrelbox), BENCH (the folder of
 # bare_libmpv and player_bench, default build/bench), PAIRS (8), PLAY_SECONDS (10), PARTS (the
 # figures to measure, default "start bench playing first": start and idle memory, rebuild and
-# destroy, CPU and memory while playing, first frames; "bus" adds the start with a silent bus). Everything it starts is ended by its PID.
+# destroy, CPU and memory while playing, first frames; "bus" adds the start with a silent bus).
+# Everything it starts is ended by its PID.
 here=$(cd "$(dirname "$0")" && pwd)
 export KESTRELBOX=${KESTRELBOX:-$here/../build/app/Kestrelbox}
 bench=${BENCH:-$here/../build/bench}

@@ -9,12 +9,7 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=60 -c
   -q:v 5 "$work/clip.mkv" || fail "could not make the clip"
 start_display
 start_bus
-calls="$work/screensaver.log"
-"$KBX_SCREENSAVER" "$calls" >"$work/screensaver.out" 2>&1 &
-pids+=($!)
-wait_for 10 "the stand-in screen saver" grep -q '^ready$' "$calls"
-count() { grep -c "^$1 " "$calls" || true; }
-held_now() { [ "$(count inhibit)" -gt "$(count uninhibit)" ]; }
+start_standin
 
 start_program
 wait_for_window 1

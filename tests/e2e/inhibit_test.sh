@@ -12,16 +12,6 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=60 -c
 ffmpeg -nostdin -v error -f lavfi -i sine=frequency=440:duration=60 "$work/sound.wav" ||
   fail "could not make the sound"
 
-# Starts the stand-in with OPTIONS... (its own), writing to a fresh log, $calls; its PID is $standin.
-standins=0
-start_standin() {
-  standins=$((standins + 1))
-  calls="$work/screensaver-$standins.log"
-  "$KBX_SCREENSAVER" "$@" "$calls" >>"$work/screensaver.out" 2>&1 &
-  standin=$!
-  pids+=("$standin")
-  wait_for 10 "the stand-in screen saver" grep -q '^ready$' "$calls"
-}
 stop_standin() {
   kill "$standin"
   wait "$standin" 2>/dev/null || true
@@ -31,7 +21,6 @@ start_display
 start_bus
 start_standin
 
-count() { grep -c "^$1 " "$calls" || true; }
 # The inhibits held now; fails the test on a second one held at once or an unknown cookie.
 held() {
   awk '/^inhibit / { n++; if (n > 1) { print "two"; exit } }

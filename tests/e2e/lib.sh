@@ -131,6 +131,23 @@ CONF
   started_bus_address=$(sed -n 1p <<<"$out")
 }
 
+# Starts the stand-in screen saver (KBX_SCREENSAVER) on the test's bus with OPTIONS... (its own),
+# writing every call it receives to a fresh log, $calls; its PID is $standin.
+standins=0
+start_standin() {
+  : "${KBX_SCREENSAVER:?the path of the stand-in screen saver}"
+  standins=$((standins + 1))
+  calls="$work/screensaver-$standins.log"
+  "$KBX_SCREENSAVER" "$@" "$calls" >>"$work/screensaver.out" 2>&1 &
+  standin=$!
+  pids+=("$standin")
+  wait_for 10 "the stand-in screen saver" grep -q '^ready$' "$calls"
+}
+# How many calls of KIND (inhibit, uninhibit, ...) the stand-in has had.
+count() { grep -c "^$1 " "$calls" || true; }
+# True while the stand-in has given more inhibits than it has had back.
+held_now() { [ "$(count inhibit)" -gt "$(count uninhibit)" ]; }
+
 # Starts the program on the private session bus; its PID is in $program, its player's bus name in
 # $player. With --no-bus, the program runs with no session bus at all: none announced, and no
 # per-user bus in its runtime folder.

@@ -8,11 +8,7 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=60 -c
   -q:v 5 "$work/clip.mkv" || fail "could not make the clip"
 start_display
 start_bus
-calls="$work/screensaver.log"
-"$KBX_SCREENSAVER" "$calls" >"$work/screensaver.out" 2>&1 &
-pids+=($!)
-wait_for 10 "the stand-in screen saver" grep -q '^ready$' "$calls"
-count() { grep -c "^$1 " "$calls" || true; }
+start_standin
 released_all() { [ "$(count inhibit)" -gt 0 ] && [ "$(count inhibit)" -eq "$(count uninhibit)" ]; }
 
 for signal in TERM INT; do
@@ -21,7 +17,6 @@ for signal in TERM INT; do
   geometry "$window"
   open_file "$X" "$Y" "$work/clip.mkv"
   wait_for 15 "the clip to play" plays_after none
-  held_now() { [ "$(count inhibit)" -gt "$(count uninhibit)" ]; }
   wait_for 10 "the inhibit while the clip plays" held_now
   kill -"$signal" "$program"
   wait_for_program_end 15
