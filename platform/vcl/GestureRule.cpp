@@ -36,7 +36,9 @@ void GestureRule::RawKey(Time now, bool pressed, bool ends) {
       lastKeyPress_ = now;
     }
   }
-  if (!pressed && ends && keysOnly_) End(now);
+  // A compositor keeps the keys of its keyboard move or size, the press of the one that ends it
+  // included, and passes that key's release on to X.
+  if (!pressed && ends && (keysOnly_ || open_ == Kind::kCompositor)) End(now);
 }
 
 void GestureRule::Changed(Time now) {

@@ -21,8 +21,10 @@
 // - by a Wayland compositor, under XWayland: X hears nothing of the pointer while the compositor
 //   moves or resizes the window. A change the program did not make, with no button seen held,
 //   opens a gesture that ends once the window's geometry has rested for as long as the hand's
-//   pauses between its steps suggest (GestureTiming), or at once when
-//   an X input event or a raw release shows every button up, or when the window is hidden. A drag
+//   pauses between its steps suggest (GestureTiming), or at once when an X input event or a raw
+//   release shows every button up, when a key that ends a keyboard move or size is released (the
+//   compositor keeps the keys of its keyboard gesture, but X hears the release of the key that
+//   ended it; the pointer's release it does not hear), or when the window is hidden. A drag
 //   whose steps come within kSettle of each other is one gesture; a pause of more than kSettle in
 //   the middle of a drag ends it, and the drag that goes on is a second gesture. A maximise or a
 //   tiling change counts as a gesture.
@@ -93,7 +95,7 @@ class GestureRule {
   void RawPress(Time now);
   void RawRelease(Time now);
   // A raw press or release of a key, anywhere on the screen. `ends`: the key ends a window
-  // manager's keyboard move or size.
+  // manager's or a compositor's keyboard move or size.
   void RawKey(Time now, bool pressed, bool ends);
   // The window was resized or moved, by anyone.
   void Changed(Time now);

@@ -229,9 +229,9 @@ std::unique_ptr<GestureTracker> GestureTracker::Create(QWidget* window,
   auto* x11App = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (!x11App || !x11App->display()) return nullptr;
   const bool xwayland = OnXWayland(x11App->display());
-  // Keys tell a window manager's keyboard gesture that no grab announces; under XWayland the
-  // compositor's steps tell it.
-  int opcode = x11::SelectRawEvents(x11App->display(), !xwayland);
+  // Keys tell a window manager's keyboard gesture that no grab announces, and under XWayland the
+  // end of the compositor's.
+  int opcode = x11::SelectRawEvents(x11App->display());
   if (opcode < 0) return nullptr;
   return std::make_unique<X11GestureTracker>(window, std::move(onEnd), x11App->display(), opcode,
                                              xwayland);

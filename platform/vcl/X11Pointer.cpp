@@ -8,7 +8,7 @@
 
 namespace x11 {
 
-int SelectRawEvents(void* display, bool keys) {
+int SelectRawEvents(void* display) {
   auto* dpy = static_cast<Display*>(display);
   int opcode = 0, event = 0, error = 0;
   if (!XQueryExtension(dpy, "XInputExtension", &opcode, &event, &error)) return -1;
@@ -25,10 +25,8 @@ int SelectRawEvents(void* display, bool keys) {
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawButtonPress);
   XISetMask(bits, XI_RawButtonRelease);
-  if (keys) {
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-  }
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
   // Qt selects its own events under XIAllDevices; ours under master devices replaces none.
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(dpy, DefaultRootWindow(dpy), &mask, 1);

@@ -5,11 +5,11 @@
 
 namespace x11 {
 
-// Asks for XInput 2.1 and selects raw button presses and releases of all master devices on the
-// root window, and with `keys` raw key presses and releases too. Returns the XInput extension's
-// major opcode, or -1 when unavailable.
-int SelectRawEvents(void* display, bool keys);
-// True when the key `keycode` is one that ends a window manager's keyboard move or resize:
+// Asks for XInput 2.1 and selects raw button and key presses and releases of all master devices
+// on the root window. Returns the XInput extension's major opcode, or -1 when unavailable.
+int SelectRawEvents(void* display);
+// True when the key `keycode` is one that ends a window manager's or a compositor's keyboard
+// move or resize:
 // Return, Enter, Escape or Space.
 bool EndsKeyboardGesture(void* display, unsigned keycode);
 // The pointer buttons held now, as a bit mask (button 1 = bit 0).

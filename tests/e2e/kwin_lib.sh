@@ -40,6 +40,9 @@ start_kwin_wayland() {
   export XDG_RUNTIME_DIR="$work/runtime" XDG_SESSION_TYPE=wayland
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   start_bus
+  # KWin puts XWayland's socket where X servers keep theirs, and makes no such folder itself: on
+  # a machine where no X server has run yet there is none.
+  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
   # KWin starts this once XWayland is up, with XWayland's DISPLAY.
   cat >"$work/tell-display" <<'SCRIPT'
 #!/bin/sh

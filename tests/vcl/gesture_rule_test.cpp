@@ -59,6 +59,7 @@ enum class Do {
   kUnmap,           // and hidden
   kKey,             // an arrow key is pressed and released (its raw events)
   kEndKey,          // Return is pressed and released
+  kEndKeyReleased,  // Return is released; its press went to the compositor
 };
 
 struct Step {
@@ -157,6 +158,9 @@ void Apply(GestureRule& rule, FakeWindowSystem& system, Mode mode, const Step& s
     case Do::kEndKey:
       rule.RawKey(now, true, step.what == Do::kEndKey);
       rule.RawKey(now, false, step.what == Do::kEndKey);
+      break;
+    case Do::kEndKeyReleased:
+      rule.RawKey(now, false, true);
       break;
   }
 }
@@ -473,6 +477,31 @@ const Case kCases[] = {
      {{0, Do::kMap}, {1000, Do::kResize}, {1100, Do::kMove}, {1150, Do::kRelease}},
      {{1000, kCompositor}},
      {1180}},
+    // GNOME and KWin on Wayland: the arrows of a keyboard resize, a key every 400 ms, reach the
+    // compositor alone; X hears the release of the Return that ends it.
+    {"CompositorKeyboardResizeEndsAtReturnsRelease",
+     Mode::kXWayland,
+     {{0, Do::kMap},
+      {1000, Do::kResize},
+      {1400, Do::kResize},
+      {1800, Do::kResize},
+      {2200, Do::kResize},
+      {2600, Do::kEndKeyReleased}},
+     {{1000, kCompositor}},
+     {2630}},
+    // Keys typed meanwhile that end no keyboard gesture leave the compositor's drag to its rest.
+    {"OtherKeysLeaveACompositorDragToItsRest",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kResize}, {1100, Do::kResize}, {1150, Do::kKey}},
+     {{1000, kCompositor}},
+     {1330}},
+    // Return typed with no compositor gesture open (a name typed into a dialog) ends nothing:
+    // the compositor's change just after it is a gesture that rests as a single step does.
+    {"AnEndKeyWithNoCompositorGestureIsNothing",
+     Mode::kXWayland,
+     {{0, Do::kMap}, {1000, Do::kEndKey}, {1010, Do::kResize}},
+     {{1010, kCompositor}},
+     {2240}},
     {"HidingTheWindowEndsACompositorDrag",
      Mode::kXWayland,
      {{0, Do::kMap}, {1000, Do::kResize}, {1100, Do::kResize}, {1150, Do::kUnmap}},
