@@ -35,8 +35,14 @@ kwin_wayland_binary() {
 # Starts KWin on Wayland with XWayland, a 1024x768 output, and the hand on its fake input;
 # exports WAYLAND_DISPLAY and DISPLAY (XWayland's, which KWin chooses and tells the program it
 # starts). Returns non-zero when KWin cannot start here.
+# KWIN_SCALE: the output's scale (1 by default). KWIN_X11_SCALING=self: X11 programs draw at the
+# output's resolution and scale themselves, as Plasma's "Legacy applications: Apply scaling
+# themselves" has it, with Xft.dpi set as Plasma's session sets it; by default KWin scales up
+# what they draw at 96 dpi.
 start_kwin_wayland() {
   kwin_environment
+  local scale=${KWIN_SCALE:-1}
+  [ "${KWIN_X11_SCALING:-}" = self ] && printf '[Xwayland]\nScale=%s\n' "$scale" >>"$XDG_CONFIG_HOME/kwinrc"
   export XDG_RUNTIME_DIR="$work/runtime" XDG_SESSION_TYPE=wayland
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
   start_bus
@@ -49,10 +55,10 @@ start_kwin_wayland() {
 echo "$DISPLAY" >"$XDG_RUNTIME_DIR/display.new" && mv "$XDG_RUNTIME_DIR/display.new" "$XDG_RUNTIME_DIR/display"
 SCRIPT
   chmod +x "$work/tell-display"
-  # Fake input is offered to any client, as on a desktop whose user allowed it.
-  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM=wayland \
+  # Fake input and screenshots are offered to any client, as on a desktop whose user allowed them.
+  KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 QT_QPA_PLATFORM=wayland \
     "$(kwin_wayland_binary)" --virtual --xwayland --socket kbx-kwin \
-    --width 1024 --height 768 "$work/tell-display" >"$work/kwin.log" 2>&1 &
+    --width 1024 --height 768 --scale "$scale" "$work/tell-display" >"$work/kwin.log" 2>&1 &
   desktop_pid=$!
   pids+=("$desktop_pid")
   try_for 30 test -s "$XDG_RUNTIME_DIR/display" || return 1
@@ -60,6 +66,9 @@ SCRIPT
   DISPLAY=$(cat "$XDG_RUNTIME_DIR/display")
   wait_for 20 "XWayland" xdpyinfo
   wait_for 20 "KWin to manage X" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window'
+  if [ "${KWIN_X11_SCALING:-}" = self ]; then
+    echo "Xft.dpi: $(awk -v s="$scale" 'BEGIN { print int(96 * s) }')" | xrdb -merge
+  fi
   coproc hand { exec "$KBX_VIRTUAL_POINTER" 1024x768 2>>"$work/hand.log"; }
   pids+=("$hand_PID")
   unset QT_QPA_PLATFORM

@@ -49,11 +49,12 @@ try_for() {
   done
 }
 
-# Starts an X server of the test's own (its PID in $xserver), and exports DISPLAY.
+# Starts an X server of the test's own (its PID in $xserver), and exports DISPLAY. KBX_SCREEN: its
+# screen, 1024x768x24 unless set.
 start_x_server() {
   local fd_file="$work/display"
   rm -f "$fd_file"  # the job below truncates it only once it runs
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${KBX_SCREEN:-1024x768x24}" -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
   xserver=$!
   pids+=("$xserver")
   wait_for 10 "the X server" test -s "$fd_file"
