@@ -4,12 +4,13 @@
 # tests/e2e/mutter_hand.py, and as the window manager of the test's Xvfb, driven by xdotool; with
 # a session bus, a stand-in system bus, GNOME's session manager and a home of the test's own.
 
-# Starts GNOME Shell with a 1024x768 virtual monitor; exports WAYLAND_DISPLAY, DISPLAY and
-# XAUTHORITY (XWayland's, which Mutter chooses). Returns non-zero when it cannot start here.
+# Starts GNOME Shell with a virtual monitor (GNOME_MONITOR, 1024x768 unless set); exports
+# WAYLAND_DISPLAY, DISPLAY and XAUTHORITY (XWayland's, which Mutter chooses). Returns non-zero
+# when it cannot start here.
 start_gnome_wayland() {
   gnome_environment
   export XDG_SESSION_TYPE=wayland
-  gnome-shell --headless --wayland --virtual-monitor 1024x768 --wayland-display kbx-gnome \
+  gnome-shell --headless --wayland --virtual-monitor "${GNOME_MONITOR:-1024x768}" --wayland-display kbx-gnome \
     >"$work/gnome.log" 2>&1 &
   desktop_pid=$!
   pids+=("$desktop_pid")
