@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # KDE's KWin for the end-to-end tests, sourced after lib.sh and desktop_lib.sh: on Wayland
 # (kwin_wayland --virtual with XWayland, driven through its fake-input protocol by the tests'
-# hand) and on X11 (kwin_x11 on the test's Xvfb, driven by xdotool), with the Breeze decoration
-# that draws its borders, a bus and a configuration folder of the test's own.
+# hand) and on X11 (kwin_x11 on the test's Xvfb, driven by xdotool, with Plasma's session
+# manager), with the Breeze decoration that draws its borders, a bus and a configuration folder
+# of the test's own.
 
 : "${KBX_VIRTUAL_POINTER:?the path of the hand of the tests (kbx_virtual_pointer)}"
 
@@ -94,4 +95,14 @@ start_kwin_x11() {
   pids+=("$desktop_pid")
   try_for 30 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window' || return 1
   desktop_input=xdotool keyboard_resize=alt+F8 keyboard_move=alt+F7
+  # Plasma's session manager holds the screen saver's service on X11 (on Wayland KWin does); its
+  # ICE authority and runtime files stay in the test's folder.
+  export XDG_RUNTIME_DIR="$work/runtime" ICEAUTHORITY="$work/ICEauthority"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  ksmserver >"$work/ksmserver.log" 2>&1 &
+  pids+=("$!")
+  wait_for 20 "Plasma's screen saver service" dbus-send --session --print-reply \
+    --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner string:org.freedesktop.ScreenSaver
+  watch_screen_saver
+  screen_check=screen_saver_holds
 }
