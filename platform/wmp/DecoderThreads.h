@@ -12,3 +12,8 @@
 // name: "h264", "hevc", ...), on `cores` cores: at least one, at most the cores and 16. An
 // unknown size or rate counts as 1080p30.
 int DecoderThreads(unsigned cores, int width, int height, double fps, const std::string& codec);
+
+// Threads for libmpv's software scaler (zimg), which converts and scales each picture for its X11
+// video output: by default one a core, each handed a slice of every frame. Sized the same way, to
+// the video's pixels a second: within the cores, an unknown size or rate as 1080p30.
+int ScalerThreads(unsigned cores, int width, int height, double fps);

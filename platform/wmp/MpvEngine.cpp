@@ -238,11 +238,19 @@ void MpvEngine::ChooseDecoderThreads() {
   // thread beyond them only holds one more frame.
   const int threads = DecoderThreads(kbx::host::UsableCores(), static_cast<int>(width),
                                      static_cast<int>(height), fps, codec);
+  // The X11 output's scaler takes its threads when the picture's size or format changes, the
+  // first frame of a file of another size included.
+  const int scalers = ScalerThreads(kbx::host::UsableCores(), static_cast<int>(width),
+                                    static_cast<int>(height), fps);
   // For this file only: the next one is sized anew.
-  qCInfo(lcPlayer, "decoder threads: %d for %lldx%lld at %.3g frames a second (%s)", threads,
-         static_cast<long long>(width), static_cast<long long>(height), fps, codec.c_str());
-  const std::string value = std::to_string(threads);
-  Mpv().set_property_string(mpv_, "file-local-options/vd-lavc-threads", value.c_str());
+  qCInfo(lcPlayer,
+         "decoder threads: %d, scaler threads: %d for %lldx%lld at %.3g frames a second (%s)",
+         threads, scalers, static_cast<long long>(width), static_cast<long long>(height), fps,
+         codec.c_str());
+  Mpv().set_property_string(mpv_, "file-local-options/vd-lavc-threads",
+                            std::to_string(threads).c_str());
+  Mpv().set_property_string(mpv_, "file-local-options/zimg-threads",
+                            std::to_string(scalers).c_str());
 }
 
 void MpvEngine::SetAside(const char* property, const char* value) {

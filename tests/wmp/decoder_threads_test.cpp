@@ -39,6 +39,26 @@ TEST(DecoderThreads, FollowThePictureAndTheCodecWithinTheCores) {
   }
 }
 
+// The software scaler's threads: from the pixels a second alone, within the cores.
+TEST(ScalerThreads, FollowThePictureWithinTheCores) {
+  struct Row {
+    unsigned cores;
+    int width, height;
+    double fps;
+    int threads;
+  };
+  const Row rows[] = {
+      {16, 1280, 720, 30, 1},    {16, 1920, 1080, 30, 1}, {16, 1920, 1080, 60, 1},
+      {16, 1920, 1080, 61, 2},   {16, 3840, 2160, 30, 2}, {16, 3840, 2160, 60, 4},
+      {2, 3840, 2160, 60, 2},    {0, 3840, 2160, 60, 1},  {16, 0, 0, 0, 1},  // unknown: as 1080p30
+      {64, 7680, 4320, 120, 16},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ScalerThreads(row.cores, row.width, row.height, row.fps), row.threads)
+        << row.width << "x" << row.height << "@" << row.fps << " on " << row.cores;
+  }
+}
+
 // The video output's own word that OpenGL renders in software, and nothing else, turns the engine
 // to libmpv's X11 output.
 TEST(VideoOutput, LibmpvsWordOnASoftwareRendererIsHeard) {
@@ -68,7 +88,9 @@ TEST(DecoderThreads, AreChosenForEachFileBeforeItsDecoderStarts) {
   player.AttachTo(&container);
   player.Load(QString::fromStdString(dir.File("clip.mkv")), false);
   ASSERT_TRUE(WaitFor([&] { return player.IsLoaded() && player.Position() > 0.2; }));
-  EXPECT_TRUE(log.Has("decoder threads: 1 for 320x240 at 25 frames a second (mpeg4)")) << log.All();
+  EXPECT_TRUE(
+      log.Has("decoder threads: 1, scaler threads: 1 for 320x240 at 25 frames a second (mpeg4)"))
+      << log.All();
 }
 
 }  // namespace
