@@ -9,8 +9,7 @@ namespace x11 {
 // on the root window. Returns the XInput extension's major opcode, or -1 when unavailable.
 int SelectRawEvents(void* display);
 // True when the key `keycode` is one that ends a window manager's or a compositor's keyboard
-// move or resize:
-// Return, Enter, Escape or Space.
+// move or resize: Return, Enter, Escape or Space.
 bool EndsKeyboardGesture(void* display, unsigned keycode);
 // The pointer buttons held now, as a bit mask (button 1 = bit 0).
 unsigned HeldButtons(void* display);

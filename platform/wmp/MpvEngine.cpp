@@ -102,7 +102,8 @@ std::unique_ptr<MpvEngine> MpvEngine::Create(void (*configure)(mpv_handle*), std
     Mpv().terminate_destroy(mpv);
     return nullptr;
   }
-  // Each file's decoder threads are chosen once its video is known, before its decoder starts.
+  // Each file's decoder and scaler threads are chosen once its video is known, before its decoder
+  // starts.
   Mpv().hook_add(mpv, 0, kPreloadedHook, 0);
   auto engine = std::unique_ptr<MpvEngine>(new MpvEngine(mpv));
   // Should the display go away, the core stops drawing and playing before the process ends.
@@ -205,12 +206,12 @@ void MpvEngine::NoteVideoOutput(const char* name) {
 bool MpvEngine::ContinueHook(const mpv_event& event) {
   if (event.event_id != MPV_EVENT_HOOK) return false;
   const auto& hook = *static_cast<mpv_event_hook*>(event.data);
-  if (std::strcmp(hook.name, kPreloadedHook) == 0) ChooseDecoderThreads();
+  if (std::strcmp(hook.name, kPreloadedHook) == 0) ChooseThreads();
   Mpv().hook_continue(mpv_, hook.id);
   return true;
 }
 
-void MpvEngine::ChooseDecoderThreads() {
+void MpvEngine::ChooseThreads() {
   // The tracks are known, not chosen yet: the first video track that is no cover art is the one
   // libmpv plays unless told otherwise.
   std::int64_t count = 0, width = 0, height = 0;
@@ -236,12 +237,12 @@ void MpvEngine::ChooseDecoderThreads() {
   }
   // The cores the program may use, not the machine's: under taskset or a container's cpuset each
   // thread beyond them only holds one more frame.
-  const int threads = DecoderThreads(kbx::host::UsableCores(), static_cast<int>(width),
-                                     static_cast<int>(height), fps, codec);
+  const unsigned cores = kbx::host::UsableCores();
+  const int threads =
+      DecoderThreads(cores, static_cast<int>(width), static_cast<int>(height), fps, codec);
   // The X11 output's scaler takes its threads when the picture's size or format changes, the
   // first frame of a file of another size included.
-  const int scalers = ScalerThreads(kbx::host::UsableCores(), static_cast<int>(width),
-                                    static_cast<int>(height), fps);
+  const int scalers = ScalerThreads(cores, static_cast<int>(width), static_cast<int>(height), fps);
   // For this file only: the next one is sized anew.
   qCInfo(lcPlayer,
          "decoder threads: %d, scaler threads: %d for %lldx%lld at %.3g frames a second (%s)",

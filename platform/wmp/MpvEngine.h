@@ -57,7 +57,8 @@ class MpvEngine {
  private:
   explicit MpvEngine(mpv_handle* mpv) : mpv_(mpv) {}
   static std::optional<bool>& SoftwareOpenGl();
-  void ChooseDecoderThreads();
+  // The decoder's and the scaler's threads for the file about to open.
+  void ChooseThreads();
   void SetAside(const char* property, const char* value);
 
   mpv_handle* mpv_;

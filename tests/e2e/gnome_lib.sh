@@ -10,8 +10,8 @@
 start_gnome_wayland() {
   gnome_environment
   export XDG_SESSION_TYPE=wayland
-  gnome-shell --headless --wayland --virtual-monitor "${GNOME_MONITOR:-1024x768}" --wayland-display kbx-gnome \
-    >"$work/gnome.log" 2>&1 &
+  gnome-shell --headless --wayland --virtual-monitor "${GNOME_MONITOR:-1024x768}" \
+    --wayland-display kbx-gnome >"$work/gnome.log" 2>&1 &
   desktop_pid=$!
   pids+=("$desktop_pid")
   try_for 30 xwayland_of_gnome || return 1
